@@ -1,0 +1,177 @@
+#include "classlib/core/Forms.h"
+
+#include <cctype>
+#include <cstdlib>
+#include <iostream>
+#include <stdexcept>
+
+#include "classlib/core/Platform.h"
+#include "classlib/core/Resources.h"
+
+namespace classlib {
+
+namespace {
+
+TApplication application_object;
+
+// The classes a layout may create inside a form.
+TComponent* CreateComponent(const std::string& class_name, TComponent* owner) {
+  if (class_name == "TLabel") return new TLabel(owner);
+  if (class_name == "TButton") return new TButton(owner);
+  if (class_name == "TMemo") return new TMemo(owner);
+  if (class_name == "TXPManifest") return new TXPManifest(owner);
+  return nullptr;
+}
+
+std::string UpperCase(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return text;
+}
+
+}  // namespace
+
+TApplication* const Application = &application_object;
+
+TForm::TForm(TComponent* owner) : TWinControl(owner) {}
+
+// The controls go first, while the window that holds their widgets still exists.
+TForm::~TForm() { DestroyComponents(); }
+
+std::string_view TForm::Layout() const { return FindResource(UpperCase(ClassName())); }
+
+void TForm::Load() {
+  const std::string_view layout = Layout();
+  if (layout.empty())
+    throw std::runtime_error("the program carries no layout for " + std::string(ClassName()));
+  LoadLayout(layout);
+  if (on_create_) on_create_(this);
+}
+
+void TForm::LoadLayout(std::string_view layout) {
+  const LayoutObject root = ParseLayout(layout);
+  if (root.class_name != ClassName())
+    throw LayoutError(root.line, "the layout describes a " + root.class_name + ", not a " +
+                                     ClassName());
+  SetName(root.name);
+  const HandlerLookup handlers = [this](const std::string& name, int line) {
+    return FindHandler(name, line);
+  };
+  for (const LayoutProperty& property : root.properties) ApplyProperty(property, handlers);
+  for (const LayoutObject& child : root.children) LoadChild(child, handlers);
+
+  for (const auto& [name, bind] : fields_) {
+    bool found = false;
+    for (TComponent* component : Components()) found = found || component->Name() == name;
+    if (!found)
+      throw LayoutError(root.line, std::string(ClassName()) + " needs " + name +
+                                       ", which the layout does not describe");
+  }
+}
+
+void TForm::LoadChild(const LayoutObject& object, const HandlerLookup& handlers) {
+  for (TComponent* component : Components())
+    if (component->Name() == object.name)
+      throw LayoutError(object.line, "a second object named " + object.name);
+  const auto field = fields_.find(object.name);
+  if (field == fields_.end())
+    throw LayoutError(object.line, std::string(ClassName()) + " has no field named " + object.name);
+  TComponent* component = CreateComponent(object.class_name, this);
+  if (!component) throw LayoutError(object.line, "unknown class " + object.class_name);
+  component->SetName(object.name);
+  if (!field->second(component))
+    throw LayoutError(object.line, object.name + " is not a " + object.class_name + " in " +
+                                       ClassName());
+  if (auto* control = dynamic_cast<TControl*>(component)) control->SetParent(this);
+  for (const LayoutProperty& property : object.properties)
+    component->ApplyProperty(property, handlers);
+  if (!object.children.empty())
+    throw LayoutError(object.children.front().line,
+                      object.name + " cannot hold other objects");
+}
+
+TNotifyEvent TForm::FindHandler(const std::string& name, int line) const {
+  const auto handler = handlers_.find(name);
+  if (handler == handlers_.end())
+    throw LayoutError(line, std::string(ClassName()) + " has no handler named " + name);
+  return handler->second;
+}
+
+void TForm::Show() {
+  if (!Peer()) AttachPeer(platform::CreateFormPeer(*this));
+  visible_ = true;
+  Peer()->Show();
+}
+
+void TForm::Close() {
+  visible_ = false;
+  if (Application->MainForm() == this) Application->Terminate();
+}
+
+void TForm::ApplyProperty(const LayoutProperty& property, const HandlerLookup& handlers) {
+  const std::string& name = property.name;
+  if (name == "Position") {
+    const std::string& value = IdentifierValue(property);
+    if (value == "poDesigned") position_ = poDesigned;
+    else if (value == "poScreenCenter") position_ = poScreenCenter;
+    else ThrowUnknownValue(property);
+  } else if (name == "PixelsPerInch") {
+    if (IntegerValue(property) != kDesignPixelsPerInch)
+      throw LayoutError(property.line, "PixelsPerInch must be " +
+                                           std::to_string(kDesignPixelsPerInch));
+  } else if (name == "TextHeight") {
+    if (IntegerValue(property) <= 0) throw LayoutError(property.line, "TextHeight must be positive");
+  } else if (name == "OnCreate") {
+    on_create_ = handlers(IdentifierValue(property), property.line);
+  } else {
+    TWinControl::ApplyProperty(property, handlers);
+  }
+}
+
+TApplication::~TApplication() { DestroyComponents(); }
+
+void TApplication::Initialize() {
+  platform::Start();
+  if (title_.empty()) title_ = DefaultApplicationTitle(platform::ModuleFileName());
+  platform::SetApplicationIcon(FindResource("MAINICON"));
+}
+
+void TApplication::Adopt(TForm* form) {
+  if (!main_form_) main_form_ = form;
+  try {
+    form->Load();
+  } catch (const std::exception& error) {
+    std::cerr << title_ << ": cannot build the window " << form->ClassName() << ": "
+              << error.what() << '\n';
+    std::exit(1);
+  }
+}
+
+void TApplication::Run() {
+  if (main_form_ && !terminated_) {
+    main_form_->Show();
+    if (!terminated_) platform::RunMessageLoop();
+  }
+  main_form_ = nullptr;
+  DestroyComponents();
+}
+
+void TApplication::Terminate() {
+  terminated_ = true;
+  platform::QuitMessageLoop();
+}
+
+std::string DefaultApplicationTitle(std::string_view program_path) {
+  const auto folder_end = program_path.find_last_of("/\\");
+  std::string_view name =
+      folder_end == std::string_view::npos ? program_path : program_path.substr(folder_end + 1);
+  name = name.substr(0, name.find('.'));
+  std::string title(name);
+  // The first character stays as it is, whatever its length in UTF-8 bytes.
+  std::size_t rest = 1;
+  while (rest < title.size() && (static_cast<unsigned char>(title[rest]) & 0xC0) == 0x80) ++rest;
+  for (std::size_t i = rest; i < title.size(); ++i)
+    title[i] = static_cast<char>(std::tolower(static_cast<unsigned char>(title[i])));
+  return title;
+}
+
+}  // namespace classlib

@@ -1,0 +1,127 @@
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "classlib/core/Controls.h"
+
+namespace classlib {
+
+// The peer of a window.
+class FormPeer : public ControlPeer {
+ public:
+  virtual void Show() = 0;
+};
+
+enum TPosition { poDesigned, poScreenCenter };
+
+// A top-level window, built from the layout description that the program
+// carries under the form's class name.
+//
+// A derived form names the fields and handlers that its layout may refer to,
+// in its constructor:
+//
+//   Field("Memo1", Memo1);
+//   Event("Button1Click", &TForm1::Button1Click);
+//
+// and the loader fills the fields and wires the handlers, or stops with a
+// LayoutError.
+class TForm : public TWinControl {
+ public:
+  explicit TForm(TComponent* owner);
+  ~TForm() override;
+
+  TPosition Position() const { return position_; }
+  bool Visible() const { return visible_; }
+
+  // Builds the controls from the layout, then runs OnCreate.
+  void Load();
+  // The form's layout description: by default the resource named after its
+  // class, in capitals.
+  virtual std::string_view Layout() const;
+  // Builds the controls from the given layout text (without running OnCreate).
+  void LoadLayout(std::string_view layout);
+
+  void Show();
+  // Closing the application's main form ends the application.
+  void Close();
+
+  FormPeer* Peer() const { return static_cast<FormPeer*>(TControl::Peer()); }
+
+  void ApplyProperty(const LayoutProperty& property, const HandlerLookup& handlers) override;
+
+ protected:
+  template <class T>
+  void Field(const std::string& name, T*& slot) {
+    fields_[name] = [&slot](TComponent* component) {
+      slot = dynamic_cast<T*>(component);
+      return slot != nullptr;
+    };
+  }
+
+  template <class Form>
+  void Event(const std::string& name, void (Form::*handler)(TObject*)) {
+    handlers_[name] = [this, handler](TObject* sender) {
+      (static_cast<Form*>(this)->*handler)(sender);
+    };
+  }
+
+ private:
+  TNotifyEvent FindHandler(const std::string& name, int line) const;
+  void LoadChild(const LayoutObject& object, const HandlerLookup& handlers);
+
+  TPosition position_ = poDesigned;
+  bool visible_ = false;
+  TNotifyEvent on_create_;
+  std::map<std::string, std::function<bool(TComponent*)>> fields_;
+  std::map<std::string, TNotifyEvent> handlers_;
+};
+
+class TApplication final : public TComponent {
+ public:
+  TApplication() : TComponent(nullptr) {}
+  ~TApplication() override;
+  const char* ClassName() const override { return "TApplication"; }
+
+  // Starts the desktop toolkit and sets the default title and the main icon.
+  void Initialize();
+
+  // Creates a form of class T, owned by the application, builds it from its
+  // layout and runs its OnCreate handler. The first form created is the main
+  // form. A broken layout ends the program with a message naming the line.
+  template <class T>
+  void CreateForm(T*& reference) {
+    reference = new T(this);
+    Adopt(reference);
+  }
+
+  // Shows the main form and dispatches events until Terminate; then destroys
+  // the forms.
+  void Run();
+  void Terminate();
+  bool Terminated() const { return terminated_; }
+
+  const std::string& Title() const { return title_; }
+  void SetTitle(const std::string& title) { title_ = title; }
+  TForm* MainForm() const { return main_form_; }
+
+ private:
+  void Adopt(TForm* form);
+
+  std::string title_;
+  TForm* main_form_ = nullptr;
+  bool terminated_ = false;
+};
+
+extern TApplication* const Application;
+
+// The title an application has when it sets none: the program file's name
+// without its folder, cut off at its first '.', with every character after the
+// first in lower case.
+std::string DefaultApplicationTitle(std::string_view program_path);
+
+}  // namespace classlib

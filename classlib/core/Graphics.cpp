@@ -1,0 +1,63 @@
+#include "classlib/core/Graphics.h"
+
+#include <cstdlib>
+
+namespace classlib {
+
+namespace {
+// Rounds a*b/c to the nearest integer, halves away from zero.
+int MulDiv(int a, int b, int c) {
+  const long long product = static_cast<long long>(a) * b;
+  const long long half = std::llabs(c) / 2;
+  return static_cast<int>((product >= 0 ? product + half : product - half) / c);
+}
+}  // namespace
+
+int TFont::Size() const { return MulDiv(-height_, 72, kDesignPixelsPerInch); }
+
+void TFont::SetName(const std::string& name) {
+  if (name_ == name) return;
+  name_ = name;
+  Changed();
+}
+
+void TFont::SetHeight(int height) {
+  if (height_ == height) return;
+  height_ = height;
+  Changed();
+}
+
+void TFont::SetSize(int points) { SetHeight(-MulDiv(points, kDesignPixelsPerInch, 72)); }
+
+void TFont::SetColor(TColor color) {
+  if (color_ == color) return;
+  color_ = color;
+  Changed();
+}
+
+void TFont::SetStyle(TFontStyles style) {
+  if (style_ == style) return;
+  style_ = style;
+  Changed();
+}
+
+void TFont::SetCharset(TFontCharset charset) {
+  if (charset_ == charset) return;
+  charset_ = charset;
+  Changed();
+}
+
+void TFont::Assign(const TFont& other) {
+  name_ = other.name_;
+  height_ = other.height_;
+  color_ = other.color_;
+  style_ = other.style_;
+  charset_ = other.charset_;
+  Changed();
+}
+
+void TFont::Changed() {
+  if (on_change_) on_change_();
+}
+
+}  // namespace classlib
