@@ -58,6 +58,7 @@ class PlainMessageBox final : public QMessageBox {
     setWindowModality(Qt::ApplicationModal);
     setDefaultButton(QMessageBox::Ok);
     setEscapeButton(QMessageBox::Ok);
+    button(QMessageBox::Ok)->setIcon(QIcon());  // some styles decorate it; the box is plain
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
     if (auto* label = findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))) {
       label->setWordWrap(true);

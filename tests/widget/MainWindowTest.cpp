@@ -1,0 +1,333 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QMainWindow>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextLayout>
+#include <QTimer>
+#include <functional>
+#include <memory>
+
+#include "Unit1.h"
+#include "classlib/core/Dialogs.h"
+#include "classlib/qt/QtWidgets.h"
+
+using namespace classlib;
+
+namespace {
+
+constexpr int kDeadlineMs = 5000;
+
+template <class W>
+W* WidgetAs(const TControl* control) {
+  return qobject_cast<W*>(qt::WidgetOf(*control));
+}
+
+// What a message box showed, read while it was open.
+struct SeenMessageBox {
+  bool seen = false;
+  QString caption;
+  QString text;
+  QMessageBox::Icon icon = QMessageBox::Information;
+  int buttons = 0;
+  bool ok_is_default = false;
+  bool ok_is_escape = false;
+  bool modal = false;
+  bool ok_has_icon = true;
+  QRect frame;
+  int label_width = 0;
+  qint64 shown_after_ms = -1;
+};
+
+// Watches for the next modal message box, reads it and dismisses it with the
+// given key. Call before the action that opens the box; the action blocks
+// until the box is gone.
+class MessageBoxWatcher {
+ public:
+  explicit MessageBoxWatcher(Qt::Key dismiss_key) : dismiss_key_(dismiss_key) {
+    clock_.start();
+    timer_.setInterval(5);
+    QObject::connect(&timer_, &QTimer::timeout, [this] { Poll(); });
+    timer_.start();
+  }
+
+  const SeenMessageBox& Seen() const { return seen_; }
+
+ private:
+  void Poll() {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!box || !box->isVisible()) {
+      if (clock_.elapsed() > kDeadlineMs) timer_.stop();
+      return;
+    }
+    timer_.stop();
+    seen_.seen = true;
+    seen_.shown_after_ms = clock_.elapsed();
+    seen_.caption = box->windowTitle();
+    seen_.text = box->text();
+    seen_.icon = box->icon();
+    seen_.buttons = static_cast<int>(box->buttons().size());
+    seen_.ok_is_default = box->defaultButton() == box->button(QMessageBox::Ok);
+    seen_.ok_is_escape = box->escapeButton() == box->button(QMessageBox::Ok);
+    seen_.ok_has_icon = !box->button(QMessageBox::Ok)->icon().isNull();
+    seen_.modal = box->windowModality() == Qt::ApplicationModal;
+    seen_.frame = box->frameGeometry();
+    if (auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label")))
+      seen_.label_width = label->width();
+    QTest::keyClick(box, dismiss_key_);
+  }
+
+  Qt::Key dismiss_key_;
+  QElapsedTimer clock_;
+  QTimer timer_;
+  SeenMessageBox seen_;
+};
+
+// The real window, built from the program's own layout, shown and active.
+class MainWindowTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    QElapsedTimer created;
+    created.start();
+    form_ = std::make_unique<TForm1>(nullptr);
+    form_->Load();
+    form_->Show();
+    window_ = qt::WidgetOf(*form_);
+    ASSERT_NE(window_, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window_, kDeadlineMs));
+    appeared_after_ms_ = created.elapsed();
+  }
+
+  void TearDown() override {
+    form_.reset();
+    EXPECT_TRUE(QApplication::topLevelWidgets().isEmpty() ||
+                std::none_of(QApplication::topLevelWidgets().begin(),
+                             QApplication::topLevelWidgets().end(),
+                             [](QWidget* w) { return w->isVisible(); }))
+        << "a window was left open";
+  }
+
+  QPlainTextEdit* Memo() const { return WidgetAs<QPlainTextEdit>(form_->Memo1); }
+  QPushButton* AreaButton() const { return WidgetAs<QPushButton>(form_->Button1); }
+  QPushButton* CloseButton() const { return WidgetAs<QPushButton>(form_->Button2); }
+
+  // Clicks the area button and returns the message box it showed, dismissed
+  // with the given key.
+  SeenMessageBox ClickAreaButton(Qt::Key dismiss_key = Qt::Key_Return) {
+    MessageBoxWatcher watcher(dismiss_key);
+    QTest::mouseClick(AreaButton(), Qt::LeftButton);
+    return watcher.Seen();
+  }
+
+  std::unique_ptr<TForm1> form_;
+  QWidget* window_ = nullptr;
+  qint64 appeared_after_ms_ = 0;
+};
+
+TEST_F(MainWindowTest, AppearsOnlyAfterTheSnapshotAndThePause) {
+  EXPECT_GE(appeared_after_ms_, 200);
+  EXPECT_EQ(InitialText, form_->Memo1->Text());
+  EXPECT_EQ(window_->windowTitle(), "Velkaro v1.0");
+}
+
+TEST_F(MainWindowTest, ControlsSitWhereDesignedWithTheirTexts) {
+  struct Expected {
+    TControl* control;
+    QRect geometry;
+  };
+  const Expected expected[] = {
+      {form_->Memo1, QRect(24, 56, 169, 161)},
+      {form_->Button1, QRect(222, 86, 81, 33)},
+      {form_->Button2, QRect(221, 144, 89, 33)},
+  };
+  for (const Expected& e : expected) EXPECT_EQ(qt::WidgetOf(*e.control)->geometry(), e.geometry);
+  EXPECT_EQ(AreaButton()->text(), "计算面积");
+  EXPECT_EQ(CloseButton()->text(), "关闭程序");
+  for (QPushButton* button : {AreaButton(), CloseButton()}) {
+    EXPECT_FALSE(button->isDefault());
+    EXPECT_FALSE(button->autoDefault());
+  }
+  for (TLabel* label : {form_->Label1, form_->Label2, form_->Label3, form_->Label4, form_->Label5,
+                        form_->Label6, form_->Label7}) {
+    auto* widget = WidgetAs<QLabel>(label);
+    SCOPED_TRACE(label->Name());
+    EXPECT_EQ(widget->pos(), QPoint(label->Left(), label->Top()));
+    EXPECT_EQ(widget->text().toStdString(), label->Caption());
+    EXPECT_EQ(widget->focusPolicy(), Qt::NoFocus);
+    EXPECT_EQ(widget->font().pixelSize(), 11);
+  }
+}
+
+TEST_F(MainWindowTest, LabelsSizeThemselvesToTheirTextTrailingSpacesIncluded) {
+  auto* label = WidgetAs<QLabel>(form_->Label5);
+  const QFontMetrics metrics(label->font());
+  const QString text = label->text();
+  ASSERT_TRUE(text.endsWith(QStringLiteral("       ")));
+  EXPECT_GE(label->width(), metrics.horizontalAdvance(text));
+  EXPECT_GT(label->width(), metrics.horizontalAdvance(text.trimmed()));
+  EXPECT_EQ(form_->Label5->Width(), label->width());
+}
+
+TEST_F(MainWindowTest, TextBoxKeepsItsScrollBarWrapsAndHasNoLimit) {
+  QPlainTextEdit* memo = Memo();
+  EXPECT_EQ(memo->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+  EXPECT_TRUE(memo->verticalScrollBar()->isVisible());
+  EXPECT_EQ(memo->lineWrapMode(), QPlainTextEdit::WidgetWidth);
+  EXPECT_EQ(memo->maximumBlockCount(), 0);
+  EXPECT_EQ(memo->blockCount(), 12) << "eleven lines and an empty twelfth";
+
+  const QString long_line(300, QChar('8'));
+  memo->setPlainText(long_line);
+  EXPECT_GT(memo->document()->firstBlock().layout()->lineCount(), 1) << "a long line wraps";
+
+  std::string big;
+  while (big.size() < (1u << 20)) big += "11429.3266，3703.6402\r\n";
+  form_->Memo1->SetText(big);
+  EXPECT_EQ(form_->Memo1->Text(), big);
+}
+
+TEST_F(MainWindowTest, FocusStartsOnTheCloseButtonAndTabCyclesThroughTheOrder) {
+  EXPECT_EQ(QApplication::focusWidget(), CloseButton());
+  const QWidget* forward[] = {Memo(), AreaButton(), CloseButton(), Memo()};
+  for (const QWidget* next : forward) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), next);
+  }
+  const QWidget* backward[] = {CloseButton(), AreaButton(), Memo()};
+  for (const QWidget* next : backward) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(QApplication::focusWidget(), next);
+  }
+}
+
+TEST_F(MainWindowTest, InTheTextBoxEnterStartsALineAndTabMovesOn) {
+  const std::string before = form_->Memo1->Text();
+  Memo()->setFocus();
+  QTest::keyClick(Memo(), Qt::Key_End, Qt::ControlModifier);
+  QTest::keyClick(Memo(), Qt::Key_Return);
+  EXPECT_EQ(form_->Memo1->Text(), before + "\r\n");
+  QTest::keyClick(Memo(), Qt::Key_Tab);
+  EXPECT_EQ(form_->Memo1->Text(), before + "\r\n");
+  EXPECT_EQ(QApplication::focusWidget(), AreaButton());
+}
+
+TEST_F(MainWindowTest, TheUntouchedListGivesTheAreaEveryTime) {
+  for (Qt::Key key : {Qt::Key_Return, Qt::Key_Escape, Qt::Key_Enter}) {
+    const SeenMessageBox box = ClickAreaButton(key);
+    ASSERT_TRUE(box.seen);
+    EXPECT_EQ(box.text, "计算结果: 1125.0 平方米");
+    EXPECT_GE(box.shown_after_ms, 200);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << "dismissed by key " << key;
+  }
+}
+
+TEST_F(MainWindowTest, TheMessageBoxIsPlainModalAndCaptionedWithTheTitle) {
+  const SeenMessageBox box = ClickAreaButton();
+  ASSERT_TRUE(box.seen);
+  EXPECT_EQ(box.caption.toStdString(), Application->Title());
+  EXPECT_EQ(box.icon, QMessageBox::NoIcon);
+  EXPECT_EQ(box.buttons, 1);
+  EXPECT_FALSE(box.ok_has_icon);
+  EXPECT_TRUE(box.ok_is_default);
+  EXPECT_TRUE(box.ok_is_escape);
+  EXPECT_TRUE(box.modal);
+  const QRect screen = QGuiApplication::primaryScreen()->geometry();
+  EXPECT_LE(std::abs(box.frame.center().x() - screen.center().x()), 1);
+  EXPECT_LE(std::abs(box.frame.center().y() - screen.center().y()), 1);
+}
+
+TEST_F(MainWindowTest, ALongMessageWrapsWithinHalfTheScreen) {
+  MessageBoxWatcher watcher(Qt::Key_Return);
+  std::string text;
+  for (int i = 0; i < 12; ++i) text += "请输入正确的能构成闭合形状的gps数据 ";
+  ShowMessage(text);
+  ASSERT_TRUE(watcher.Seen().seen);
+  EXPECT_GT(watcher.Seen().label_width, 0);
+  EXPECT_LE(watcher.Seen().label_width, QGuiApplication::primaryScreen()->geometry().width() / 2);
+}
+
+TEST_F(MainWindowTest, AnyEditIsRefusedAndUndoingItBringsTheAreaBack) {
+  struct Edit {
+    const char* what;
+    std::function<void(QPlainTextEdit*)> apply;
+  };
+  const Edit edits[] = {
+      {"a space added", [](QPlainTextEdit* m) { QTest::keyClick(m, Qt::Key_Space); }},
+      {"the last line break deleted",
+       [](QPlainTextEdit* m) {
+         QTest::keyClick(m, Qt::Key_End, Qt::ControlModifier);
+         QTest::keyClick(m, Qt::Key_Backspace);
+       }},
+      {"an ASCII comma for the full-width one",
+       [](QPlainTextEdit* m) {
+         QTest::keyClick(m, Qt::Key_Home, Qt::ControlModifier);
+         for (int i = 0; i < 10; ++i) QTest::keyClick(m, Qt::Key_Right);
+         QTest::keyClick(m, Qt::Key_Delete);
+         QTest::keyClicks(m, ",");
+       }},
+      {"a line added",
+       [](QPlainTextEdit* m) {
+         QTest::keyClick(m, Qt::Key_End, Qt::ControlModifier);
+         QTest::keyClicks(m, "11429.3266");
+         QTest::sendKeyEvent(QTest::Click, m, Qt::Key_unknown, QStringLiteral("，"), Qt::NoModifier);
+         QTest::keyClicks(m, "3703.6402");
+       }},
+      {"everything deleted",
+       [](QPlainTextEdit* m) {
+         QTest::keyClick(m, Qt::Key_A, Qt::ControlModifier);
+         QTest::keyClick(m, Qt::Key_Delete);
+       }},
+  };
+  for (const Edit& edit : edits) {
+    SCOPED_TRACE(edit.what);
+    Memo()->setFocus();
+    edit.apply(Memo());
+    EXPECT_NE(form_->Memo1->Text(), InitialText);
+    EXPECT_EQ(ClickAreaButton().text, "请输入正确的能构成闭合形状的gps数据");
+    while (Memo()->document()->isUndoAvailable()) Memo()->undo();
+    EXPECT_EQ(form_->Memo1->Text(), InitialText);
+    EXPECT_EQ(ClickAreaButton().text, "计算结果: 1125.0 平方米");
+  }
+}
+
+TEST_F(MainWindowTest, EnterOrSpaceOnTheFocusedCloseButtonEndsTheProgram) {
+  // The form is not the main form here, so its ending shows only as the
+  // application's Terminated flag; end to end the program really exits.
+  for (Qt::Key key : {Qt::Key_Return, Qt::Key_Space}) {
+    int clicks = 0;
+    const auto connection = QObject::connect(CloseButton(), &QPushButton::clicked, [&] { ++clicks; });
+    QTest::keyClick(CloseButton(), key);
+    QObject::disconnect(connection);
+    EXPECT_EQ(clicks, 1) << "key " << key;
+  }
+  EXPECT_TRUE(Application->Terminated());
+}
+
+TEST_F(MainWindowTest, ControlsStayPutAndScrollBarsAppearWhenTheWindowShrinks) {
+  auto* scroll_area = window_->findChild<QScrollArea*>();
+  ASSERT_NE(scroll_area, nullptr);
+  EXPECT_FALSE(scroll_area->horizontalScrollBar()->isVisible());
+  EXPECT_FALSE(scroll_area->verticalScrollBar()->isVisible());
+
+  window_->resize(200, 150);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return scroll_area->verticalScrollBar()->isVisible(); },
+                              kDeadlineMs));
+  EXPECT_TRUE(scroll_area->horizontalScrollBar()->isVisible());
+
+  window_->resize(700, 600);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !scroll_area->verticalScrollBar()->isVisible(); },
+                              kDeadlineMs));
+  EXPECT_EQ(AreaButton()->geometry(), QRect(222, 86, 81, 33));
+  EXPECT_EQ(Memo()->geometry(), QRect(24, 56, 169, 161));
+}
+
+}  // namespace
