@@ -5,6 +5,7 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QScreen>
+#include <QWindow>
 
 #include <cstdio>
 #include <cstdlib>
@@ -67,13 +68,36 @@ class PlainMessageBox final : public QMessageBox {
   }
 
  protected:
-  void showEvent(QShowEvent* event) override {
-    QMessageBox::showEvent(event);
-    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+  // Centres the box, frame included. Its size settles only after it is shown,
+  // and the frame is known only once a window manager has decorated it,
+  // which Qt reports to the window as an exposure, not as a move.
+  bool event(QEvent* event) override {
+    const bool handled = QMessageBox::event(event);
+    if (event->type() == QEvent::Show) {
+      windowHandle()->installEventFilter(this);
+      Centre();
+    } else if (event->type() == QEvent::Resize) {
+      Centre();
+    }
+    return handled;
+  }
+
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == windowHandle() && event->type() == QEvent::Expose) Centre();
+    return QMessageBox::eventFilter(watched, event);
+  }
+
+ private:
+  void Centre() {
     const QRect frame = frameGeometry();
+    if (frame.size() == centred_size_) return;
+    centred_size_ = frame.size();
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
     move(screen.x() + (screen.width() - frame.width()) / 2,
          screen.y() + (screen.height() - frame.height()) / 2);
   }
+
+  QSize centred_size_;
 };
 
 }  // namespace

@@ -1,0 +1,38 @@
+# Shared by the scripts: installing what is missing and building.
+# Sourced, not run.
+
+ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+BUILD=${VELKARO_BUILD:-$ROOT/build}
+
+# What building and running the program needs, on Debian 12.
+PROGRAM_PACKAGES=(cmake ninja-build g++ qt6-base-dev libgl-dev fonts-wqy-microhei xdg-utils
+                  xvfb openbox xdotool x11-utils imagemagick)
+# What the tests need besides.
+TEST_PACKAGES=(googletest libgtest-dev python3)
+
+as_root() {
+  if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
+}
+
+# Installs the Debian packages that are not installed yet; asks the network
+# only when something is missing.
+ensure_packages() {
+  local missing=()
+  local package
+  for package in "$@"; do
+    dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" ||
+      missing+=("$package")
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  echo "Installing: ${missing[*]}"
+  as_root apt-get update -q
+  as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
+}
+
+# build DIRECTORY [cmake options...]: configures once and builds.
+build() {
+  local directory=$1
+  shift
+  cmake -S "$ROOT" -B "$directory" -G Ninja "$@" >/dev/null
+  cmake --build "$directory" -j "$(nproc)"
+}

@@ -1,0 +1,177 @@
+"""A real X desktop for end-to-end tests: Xvfb, optionally openbox, and the
+built program driven with xdotool, as a person at the keyboard would."""
+
+import os
+import re
+import shutil
+import subprocess
+import tempfile
+import time
+import unittest
+
+DEADLINE = 10.0  # seconds to wait for anything that should happen
+PROGRAM = os.environ.get("VELKARO", os.path.join(os.path.dirname(__file__), "../../build/velkaro"))
+MAIN_CAPTION = "Velkaro v1.0"
+TITLE = "velkaro"  # the application title: the program file's name
+
+
+def wait_for(condition, what, deadline=DEADLINE):
+    """Polls condition() until it returns something true, or fails the test."""
+    end = time.monotonic() + deadline
+    while True:
+        result = condition()
+        if result:
+            return result
+        if time.monotonic() > end:
+            raise AssertionError("timed out waiting for " + what)
+        time.sleep(0.01)
+
+
+class Rect:
+    def __init__(self, x, y, width, height):
+        self.x, self.y, self.width, self.height = x, y, width, height
+
+    def __eq__(self, other):
+        return (self.x, self.y, self.width, self.height) == (other.x, other.y, other.width, other.height)
+
+    def __repr__(self):
+        return f"{self.x},{self.y} {self.width}x{self.height}"
+
+
+class VirtualDesktop:
+    """An X server of its own, with a window manager or without one."""
+
+    def __init__(self, window_manager=True, size="1024x768"):
+        self.home = tempfile.mkdtemp(prefix="velkaro-e2e-")
+        read_end, write_end = os.pipe()
+        self.xvfb = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", size + "x24", "-nolisten", "tcp"],
+            pass_fds=[write_end], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write_end)
+        with os.fdopen(read_end) as display_pipe:
+            number = display_pipe.readline().strip()
+        if not number:
+            raise RuntimeError("Xvfb did not start")
+        runtime = os.path.join(self.home, "runtime")
+        os.mkdir(runtime, 0o700)
+        self.env = dict(os.environ, DISPLAY=":" + number, XDG_RUNTIME_DIR=runtime, LANG="C.UTF-8",
+                        HOME=self.home)
+        for variable in ("QT_QPA_PLATFORM", "WAYLAND_DISPLAY", "SESSION_MANAGER"):
+            self.env.pop(variable, None)
+        self.window_manager = None
+        if window_manager:
+            self.window_manager = subprocess.Popen(["openbox", "--sm-disable"], env=self.env,
+                                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            wait_for(lambda: "_NET_SUPPORTING_WM_CHECK(WINDOW)" in self.run("xprop", "-root"),
+                     "openbox to manage the screen")
+
+    def close(self):
+        for process in (self.window_manager, self.xvfb):
+            if process:
+                process.terminate()
+                process.wait()
+        shutil.rmtree(self.home, ignore_errors=True)
+
+    def run(self, *command):
+        return subprocess.run(command, env=self.env, capture_output=True, text=True,
+                              timeout=DEADLINE).stdout
+
+    def xdotool(self, *arguments):
+        return self.run("xdotool", *arguments)
+
+    def find_window(self, name):
+        """The id of the visible top-level window with exactly this name, or None."""
+        ids = self.xdotool("search", "--onlyvisible", "--name", "^" + re.escape(name) + "$").split()
+        return ids[0] if ids else None
+
+    def wait_for_window(self, name):
+        return wait_for(lambda: self.find_window(name), f"window '{name}'")
+
+    def wait_for_no_window(self, name):
+        wait_for(lambda: not self.find_window(name), f"window '{name}' to go")
+
+    def client_rect(self, window):
+        info = self.run("xwininfo", "-id", window)
+
+        def field(label):
+            return int(re.search(label + r":\s+(-?\d+)", info).group(1))
+        return Rect(field("Absolute upper-left X"), field("Absolute upper-left Y"),
+                    field("Width"), field("Height"))
+
+    def frame_extents(self, window):
+        """left, right, top, bottom; zeros when no window manager framed it."""
+        match = re.search(r"= (\d+), (\d+), (\d+), (\d+)",
+                          self.run("xprop", "-id", window, "_NET_FRAME_EXTENTS"))
+        return tuple(int(n) for n in match.groups()) if match else (0, 0, 0, 0)
+
+    def outer_rect(self, window):
+        client = self.client_rect(window)
+        left, right, top, bottom = self.frame_extents(window)
+        return Rect(client.x - left, client.y - top, client.width + left + right,
+                    client.height + top + bottom)
+
+    def screen_size(self):
+        match = re.search(r"dimensions:\s+(\d+)x(\d+)", self.run("xdpyinfo"))
+        return int(match.group(1)), int(match.group(2))
+
+    def key(self, *keys):
+        self.xdotool("key", *keys)
+
+    def click(self, window, x, y):
+        """A left click at x, y in the window's client area."""
+        self.xdotool("mousemove", "--window", window, str(x), str(y), "click", "1")
+
+    def click_screen(self, x, y):
+        self.xdotool("mousemove", str(x), str(y), "click", "1")
+
+    def screenshot(self, path):
+        self.run("import", "-window", "root", path)
+
+
+class Program:
+    """The built program, started on a desktop."""
+
+    def __init__(self, desktop, env=None):
+        self.desktop = desktop
+        self.started = time.monotonic()
+        self.process = subprocess.Popen([PROGRAM], env=env or desktop.env, stdout=subprocess.PIPE,
+                                        stderr=subprocess.PIPE, text=True)
+
+    def wait_for_main_window(self):
+        window = self.desktop.wait_for_window(MAIN_CAPTION)
+        self.shown_after = time.monotonic() - self.started
+        # Keys go to the window with the focus; wait until it has it.
+        wait_for(lambda: self.desktop.xdotool("getwindowfocus").strip() == window,
+                 "the window to take the focus")
+        return window
+
+    def wait_for_exit(self):
+        try:
+            self.process.wait(timeout=DEADLINE)
+        except subprocess.TimeoutExpired:
+            raise AssertionError("the program did not end")
+        return self.process.returncode
+
+    def running(self):
+        return self.process.poll() is None
+
+    def stop(self):
+        if self.running():
+            self.process.kill()
+        self.process.wait()
+        self.process.stdout.close()
+        self.process.stderr.close()
+
+
+class DesktopTestCase(unittest.TestCase):
+    """Each test gets a fresh desktop and starts the program on it."""
+    window_manager = True
+
+    def setUp(self):
+        self.desktop = VirtualDesktop(window_manager=self.window_manager)
+        self.addCleanup(self.desktop.close)
+
+    def start_program(self, env=None):
+        program = Program(self.desktop, env)
+        self.addCleanup(program.stop)
+        return program

@@ -1,0 +1,133 @@
+"""The built program on a real X server, driven from outside as a person would."""
+
+import os
+import subprocess
+import time
+import unittest
+
+from desktop import DesktopTestCase, PROGRAM, TITLE, Rect, wait_for
+
+# Where the designed controls sit in the window's client area.
+AREA_BUTTON_CENTRE = (222 + 81 // 2, 86 + 33 // 2)
+CLOSE_BUTTON_CENTRE = (221 + 89 // 2, 144 + 33 // 2)
+MEMO_CENTRE = (24 + 169 // 2, 56 + 161 // 2)
+
+
+class UnderAWindowManager(DesktopTestCase):
+    def test_window_sits_at_its_place_with_its_frame(self):
+        program = self.start_program()
+        window = program.wait_for_main_window()
+        left, right, top, bottom = self.desktop.frame_extents(window)
+        self.assertGreater(top, 0, "openbox framed the window")
+        wait_for(lambda: self.desktop.outer_rect(window) == Rect(263, 180, 345, 322),
+                 "the outer rectangle 263,180 345x322, found %s" % self.desktop.outer_rect(window))
+
+    def test_window_appears_only_after_the_pause(self):
+        program = self.start_program()
+        program.wait_for_main_window()
+        self.assertGreaterEqual(program.shown_after, 0.2)
+
+    def test_enter_or_space_at_start_ends_the_program(self):
+        for key in ("Return", "space"):
+            with self.subTest(key=key):
+                program = self.start_program()
+                program.wait_for_main_window()
+                self.desktop.key(key)
+                self.assertEqual(program.wait_for_exit(), 0)
+
+    def test_tab_cycles_close_button_text_box_area_button(self):
+        program = self.start_program()
+        program.wait_for_main_window()
+        # From the close button: the text box, then the area button.
+        self.desktop.key("Tab", "Tab", "Return")
+        box = self.desktop.wait_for_window(TITLE)
+        self.desktop.key("Escape")
+        self.desktop.wait_for_no_window(TITLE)
+        # The focus came back to the area button; one more Tab closes the circle.
+        self.desktop.key("Tab", "Return")
+        self.assertEqual(program.wait_for_exit(), 0)
+        self.assertTrue(box)
+
+    def test_area_button_shows_a_centred_box_no_sooner_than_the_pause(self):
+        program = self.start_program()
+        window = program.wait_for_main_window()
+        for dismiss_key in ("Return", "Escape"):
+            with self.subTest(dismiss_key=dismiss_key):
+                clicked = time.monotonic()
+                self.desktop.click(window, *AREA_BUTTON_CENTRE)
+                box = self.desktop.wait_for_window(TITLE)
+                self.assertGreaterEqual(time.monotonic() - clicked, 0.2)
+                screen_width, screen_height = self.desktop.screen_size()
+
+                def centred():
+                    outer = self.desktop.outer_rect(box)
+                    return (self.desktop.frame_extents(box)[2] > 0
+                            and abs(outer.x + outer.width / 2 - screen_width / 2) <= 2
+                            and abs(outer.y + outer.height / 2 - screen_height / 2) <= 2)
+                wait_for(centred, "the framed box centred on the screen, found %s"
+                         % self.desktop.outer_rect(box))
+                self.desktop.key(dismiss_key)
+                self.desktop.wait_for_no_window(TITLE)
+        self.assertTrue(program.running())
+
+    def test_typing_in_the_text_box_keeps_the_program_answering(self):
+        program = self.start_program()
+        window = program.wait_for_main_window()
+        self.desktop.click(window, *MEMO_CENTRE)
+        self.desktop.key("ctrl+End", "Return", "1", "2")
+        self.desktop.click(window, *AREA_BUTTON_CENTRE)
+        self.desktop.wait_for_window(TITLE)
+        self.desktop.key("Return")
+        self.desktop.wait_for_no_window(TITLE)
+        self.assertTrue(program.running())
+
+    def test_close_button_close_box_and_alt_f4_end_the_program_with_status_0(self):
+        def close_button(window):
+            self.desktop.click(window, *CLOSE_BUTTON_CENTRE)
+
+        def close_box(window):
+            outer = self.desktop.outer_rect(window)
+            _, right, top, _ = self.desktop.frame_extents(window)
+            # openbox puts the close box at the right end of the title bar.
+            self.desktop.click_screen(outer.x + outer.width - right - top // 2, outer.y + top // 2)
+
+        def alt_f4(window):
+            self.desktop.key("alt+F4")
+
+        for way in (close_button, close_box, alt_f4):
+            with self.subTest(way=way.__name__):
+                program = self.start_program()
+                window = program.wait_for_main_window()
+                way(window)
+                self.assertEqual(program.wait_for_exit(), 0)
+                self.assertEqual(program.process.stderr.read().count("\n"), 0,
+                                 "nothing printed on the way out")
+
+
+class WithoutAWindowManager(DesktopTestCase):
+    window_manager = False
+
+    def test_window_is_placed_and_takes_the_keys(self):
+        program = self.start_program()
+        window = program.wait_for_main_window()
+        self.assertEqual(self.desktop.outer_rect(window), Rect(263, 180, 345, 322))
+        self.desktop.key("Tab", "Tab", "Tab", "Return")
+        self.assertEqual(program.wait_for_exit(), 0)
+
+
+class WithoutADisplay(unittest.TestCase):
+    def test_says_so_in_one_line_and_exits_with_status_1(self):
+        env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM")}
+        for display in (None, ":9999"):
+            with self.subTest(display=display):
+                if display:
+                    env["DISPLAY"] = display
+                result = subprocess.run([PROGRAM], env=env, capture_output=True, text=True, timeout=10)
+                self.assertEqual(result.returncode, 1)
+                lines = result.stderr.splitlines()
+                self.assertEqual(len(lines), 1, result.stderr)
+                self.assertIn("cannot open a display", lines[0])
+
+
+if __name__ == "__main__":
+    unittest.main()
