@@ -2,6 +2,7 @@
 
 #include "classlib/core/Dialogs.h"
 #include "classlib/core/Kernel.h"
+#include "classlib/core/ShellApi.h"
 
 using namespace classlib;
 
@@ -17,6 +18,10 @@ constexpr unsigned kPauseMilliseconds = 200;
 const char* AreaCheckMessage(const std::string& current_text, const std::string& initial_text) {
   return current_text == initial_text ? AreaResultMessage : AreaRejectedMessage;
 }
+
+std::string DisplayAddress() { return std::string(HomePageHost) + "/GPS"; }
+
+std::string LinkAddress() { return std::string(HomePageHost) + "/GPS/"; }
 
 TForm1::TForm1(TComponent* Owner) : TForm(Owner) {
   Field("Button2", Button2);
@@ -34,10 +39,25 @@ TForm1::TForm1(TComponent* Owner) : TForm(Owner) {
   Event("FormCreate", &TForm1::FormCreate);
   Event("Button1Click", &TForm1::Button1Click);
   Event("Button2Click", &TForm1::Button2Click);
+  Event("Label1Click", &TForm1::Label1Click);
+  Event("Label6Click", &TForm1::Label6Click);
 }
 
 void TForm1::FormCreate(TObject*) {
   InitialText = Memo1->Text();
+
+  Label1->SetTransparent(true);
+  Label1->SetCaption(DisplayAddress());
+  Label1->Font()->SetColor(clBlue);
+  Label1->Font()->SetSize(10);
+  Label1->Font()->SetStyle(fsUnderline);
+  Label1->SetCursor(crDefault);
+
+  Label6->SetTransparent(true);
+  Label6->Font()->SetColor(clBlue);
+  Label6->Font()->SetSize(8);
+  Label6->SetCursor(crDefault);
+
   Sleep(kPauseMilliseconds);
 }
 
@@ -47,3 +67,13 @@ void TForm1::Button1Click(TObject*) {
 }
 
 void TForm1::Button2Click(TObject*) { Application->Terminate(); }
+
+void TForm1::Label1Click(TObject*) { OpenHomePage(); }
+
+void TForm1::Label6Click(TObject*) { OpenHomePage(); }
+
+// Whether the browser opened is not examined: a failure is silent and the
+// window carries on.
+void TForm1::OpenHomePage() {
+  ShellExecuteA(Handle(), "open", LinkAddress().c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+}

@@ -8,6 +8,13 @@
 // The author's telephone number, as the window shows it.
 inline constexpr char AuthorPhone[] = "12345678901";
 
+// The host of the author's web site.
+inline constexpr char HomePageHost[] = "www.vk.example";
+
+// The site's address as the window shows it, and as the links open it.
+std::string DisplayAddress();
+std::string LinkAddress();
+
 // The answers of the area button.
 inline constexpr char AreaResultMessage[] = "计算结果: 1125.0 平方米";
 inline constexpr char AreaRejectedMessage[] = "请输入正确的能构成闭合形状的gps数据";
@@ -40,6 +47,11 @@ class TForm1 final : public classlib::TForm {
   void FormCreate(classlib::TObject* Sender);
   void Button1Click(classlib::TObject* Sender);
   void Button2Click(classlib::TObject* Sender);
+  void Label1Click(classlib::TObject* Sender);
+  void Label6Click(classlib::TObject* Sender);
+
+ private:
+  void OpenHomePage();
 };
 
 extern TForm1* Form1;

@@ -6,6 +6,7 @@
 
 #include "classlib/core/Components.h"
 #include "classlib/core/Graphics.h"
+#include "classlib/core/Handles.h"
 
 namespace classlib {
 
@@ -19,6 +20,8 @@ class ControlPeer {
   // Takes over every property of the control again: bounds, caption, colours,
   // font, cursor.
   virtual void Update() = 0;
+  // The toolkit's own handle of the window, for calls that take an owner.
+  virtual void* NativeHandle() const { return nullptr; }
 };
 
 // The peer of a text box also owns its text while it is on screen, because the
@@ -101,6 +104,8 @@ class TWinControl : public TControl {
   int TabOrder() const { return tab_order_; }
   void SetTabOrder(int tab_order) { tab_order_ = tab_order; }
   bool TabStop() const { return tab_stop_; }
+  // The window's native handle, or null before it is on screen.
+  HWND Handle() const { return Peer() ? static_cast<HWND>(Peer()->NativeHandle()) : nullptr; }
 
   const std::vector<TControl*>& Controls() const { return controls_; }
   // The children that take the keyboard focus, in tab order.

@@ -89,6 +89,7 @@ class WidgetPeer : public Base, public QtPeer {
  public:
   ~WidgetPeer() override { delete widget_.data(); }
   QWidget* Widget() const override { return widget_; }
+  void* NativeHandle() const override { return widget_.data(); }
 
  protected:
   QPointer<QWidget> widget_;

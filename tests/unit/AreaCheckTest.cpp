@@ -32,4 +32,12 @@ TEST(AreaCheck, AnyOtherListIsRefused) {
         << '"' << text << '"';
 }
 
+TEST(HomePage, TheLinksOpenTheShownAddressWithATrailingSlashAndNoScheme) {
+  EXPECT_EQ(DisplayAddress(), std::string(HomePageHost) + "/GPS");
+  EXPECT_EQ(LinkAddress(), DisplayAddress() + "/");
+  EXPECT_EQ(std::string(HomePageHost).find("://"), std::string::npos);
+  const std::string host = HomePageHost;
+  EXPECT_EQ(host.substr(host.size() - 8), ".example") << "a reserved name, no one's real site";
+}
+
 }  // namespace

@@ -262,8 +262,10 @@ TEST_F(MainLayoutTest, TextBoxHoldsTheSampleLinesEachEndedByCrLf) {
 }
 
 TEST_F(MainLayoutTest, WiresTheHandlers) {
-  EXPECT_TRUE(form_.Button1->OnClick());
-  EXPECT_TRUE(form_.Button2->OnClick());
+  for (TControl* control : {static_cast<TControl*>(form_.Button1),
+                            static_cast<TControl*>(form_.Button2), static_cast<TControl*>(form_.Label1),
+                            static_cast<TControl*>(form_.Label6)})
+    EXPECT_TRUE(control->OnClick()) << control->Name();
   for (TLabel* label : {form_.Label2, form_.Label3, form_.Label4, form_.Label5, form_.Label7})
     EXPECT_FALSE(label->OnClick()) << label->Name();
 }

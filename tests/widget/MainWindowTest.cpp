@@ -163,7 +163,10 @@ TEST_F(MainWindowTest, ControlsSitWhereDesignedWithTheirTexts) {
     EXPECT_EQ(widget->pos(), QPoint(label->Left(), label->Top()));
     EXPECT_EQ(widget->text().toStdString(), label->Caption());
     EXPECT_EQ(widget->focusPolicy(), Qt::NoFocus);
-    EXPECT_EQ(widget->font().pixelSize(), 11);
+    EXPECT_EQ(widget->font().pixelSize(), -label->Font()->Height());
+    if (label != form_->Label1 && label != form_->Label6) {
+      EXPECT_EQ(widget->font().pixelSize(), 11) << "the window's 8 pt";
+    }
   }
 }
 

@@ -1,0 +1,81 @@
+"""The two link labels of the built program hand the home page to the desktop's
+browser through the real xdg-open."""
+
+import os
+import stat
+import unittest
+
+from desktop import DesktopTestCase, TITLE, wait_for
+
+ADDRESS = "http://www.vk.example/GPS/"
+LABEL1 = (188 + 10, 239 + 7)  # the address
+LABEL6 = (21 + 10, 250 + 6)   # 软件升级
+LABEL2 = (116 + 10, 240 + 6)  # 作者主页:, not a link
+LABEL7 = (117 + 10, 261 + 6)  # the telephone line, not a link
+AREA_BUTTON = (262, 102)
+
+
+class LinkLabels(DesktopTestCase):
+    def setUp(self):
+        super().setUp()
+        home = self.desktop.home
+        self.opened_file = os.path.join(home, "opened")
+        recorder = os.path.join(home, "browser")
+        with open(recorder, "w") as script:
+            script.write('#!/bin/sh\nprintf "%%s\\n" "$*" >> "%s"\n' % self.opened_file)
+        os.chmod(recorder, stat.S_IRWXU)
+        # An empty desktop configuration, so that xdg-open falls back on $BROWSER.
+        for folder in ("config", "data"):
+            os.mkdir(os.path.join(home, folder))
+        self.env = dict(self.desktop.env, BROWSER=recorder,
+                        XDG_CONFIG_HOME=os.path.join(home, "config"),
+                        XDG_DATA_HOME=os.path.join(home, "data"))
+        for variable in ("XDG_CURRENT_DESKTOP", "DESKTOP_SESSION", "KDE_FULL_SESSION",
+                         "GNOME_DESKTOP_SESSION_ID"):
+            self.env.pop(variable, None)
+
+    def opened(self):
+        if not os.path.exists(self.opened_file):
+            return []
+        with open(self.opened_file) as f:
+            return f.read().splitlines()
+
+    def test_either_link_opens_the_home_page_in_the_browser(self):
+        program = self.start_program(self.env)
+        window = program.wait_for_main_window()
+        self.desktop.click(window, *LABEL1)
+        wait_for(lambda: len(self.opened()) == 1, "the browser to be asked once")
+        self.desktop.click(window, *LABEL6)
+        wait_for(lambda: len(self.opened()) == 2, "the browser to be asked again")
+        self.assertEqual(self.opened(), [ADDRESS, ADDRESS])
+        self.assertTrue(program.running())
+
+    def test_other_labels_open_nothing(self):
+        program = self.start_program(self.env)
+        window = program.wait_for_main_window()
+        self.desktop.click(window, *LABEL2)
+        self.desktop.click(window, *LABEL7)
+        # A link clicked afterwards is the first and only thing the browser sees.
+        self.desktop.click(window, *LABEL1)
+        wait_for(lambda: self.opened(), "the browser to be asked")
+        self.assertEqual(self.opened(), [ADDRESS])
+
+    def test_without_xdg_open_a_click_is_silent_and_the_program_carries_on(self):
+        empty_path = os.path.join(self.desktop.home, "bin")
+        os.mkdir(empty_path)
+        env = dict(self.env, PATH=empty_path)
+        env.pop("BROWSER")
+        program = self.start_program(env)
+        window = program.wait_for_main_window()
+        self.desktop.click(window, *LABEL1)
+        self.desktop.click(window, *LABEL6)
+        self.desktop.click(window, *AREA_BUTTON)
+        self.desktop.wait_for_window(TITLE)
+        self.desktop.key("Return")
+        self.desktop.wait_for_no_window(TITLE)
+        self.assertTrue(program.running())
+        self.assertEqual(self.opened(), [])
+
+
+if __name__ == "__main__":
+    unittest.main()
