@@ -10,6 +10,9 @@ PROGRAM_PACKAGES=(cmake ninja-build g++ qt6-base-dev libgl-dev fonts-wqy-microhe
 # What the tests need besides.
 TEST_PACKAGES=(googletest libgtest-dev python3)
 
+# What the Windows build and its tests under Wine need.
+WINDOWS_PACKAGES=(g++-mingw-w64-x86-64 wine wine64)
+
 as_root() {
   if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
 }

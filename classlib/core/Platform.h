@@ -31,10 +31,6 @@ void SetApplicationIcon(std::string_view icon_file);
 // Shows a modal message box and returns when the user has dismissed it.
 void ShowMessageBox(const std::string& caption, const std::string& text);
 
-// Hands an address to the desktop to open, completing a missing scheme as the
-// desktop would guess it. Returns whether the desktop took the request.
-bool OpenAddress(const std::string& address);
-
 // The full path of the running program's file.
 std::string ModuleFileName();
 

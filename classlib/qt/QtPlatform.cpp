@@ -1,6 +1,4 @@
 #include <QApplication>
-#include <QDesktopServices>
-#include <QUrl>
 #include <QIcon>
 #include <QLabel>
 #include <QMessageBox>
@@ -139,10 +137,6 @@ void SetApplicationIcon(std::string_view icon_file) {
 void ShowMessageBox(const std::string& caption, const std::string& text) {
   PlainMessageBox box(QString::fromStdString(caption), QString::fromStdString(text));
   box.exec();
-}
-
-bool OpenAddress(const std::string& address) {
-  return QDesktopServices::openUrl(QUrl::fromUserInput(QString::fromStdString(address)));
 }
 
 std::string ModuleFileName() {

@@ -1,0 +1,479 @@
+// Drives the real Velkaro.exe from the Windows side, as a user at the keyboard
+// and mouse would, and checks what the user sees: windows, texts, focus and
+// the message box, read from the windows themselves.
+//
+//   velkaro_driver CASE PATH-TO-Velkaro.exe
+//
+// Every case starts the program afresh. Exit status 0 when every check held.
+
+#include <windows.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+constexpr auto kDeadline = std::chrono::seconds(10);
+const wchar_t kMainCaption[] = L"Velkaro v1.0";
+const wchar_t kTitle[] = L"Velkaro";  // the application title, from Velkaro.exe
+const wchar_t kResult[] = L"计算结果: 1125.0 平方米";
+const wchar_t kRejected[] = L"请输入正确的能构成闭合形状的gps数据";
+const wchar_t kSample[] =
+    L"11429.3266，3703.6402\r\n11429.1902，3703.3349\r\n11429.3166，3703.6503\r\n"
+    L"11429.1229，3703.3325\r\n11429.3166，3703.6404\r\n11429.1905，3703.3327\r\n"
+    L"11429.3266，3703.6408\r\n11429.1925，3703.3328\r\n11429.4264，3703.6405\r\n"
+    L"11429.1921，3703.3322\r\n11429.3224，3703.6401\r\n";
+
+int failures = 0;
+
+std::string Utf8(const std::wstring& text) {
+  const int length = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, nullptr, 0, nullptr, nullptr);
+  std::string utf8(static_cast<std::size_t>(length), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, utf8.data(), length, nullptr, nullptr);
+  utf8.resize(static_cast<std::size_t>(length > 0 ? length - 1 : 0));
+  return utf8;
+}
+
+void Check(bool condition, const std::string& what) {
+  std::printf("%s: %s\n", condition ? "ok" : "FAILED", what.c_str());
+  std::fflush(stdout);
+  if (!condition) ++failures;
+}
+
+void CheckText(const std::wstring& actual, const std::wstring& expected, const std::string& what) {
+  Check(actual == expected, actual == expected ? what + " as expected"
+                                               : what + " is \"" + Utf8(expected) + "\", found \"" + Utf8(actual) + "\"");
+}
+
+// Polls the condition until it holds or the deadline passes.
+bool WaitFor(const std::function<bool()>& condition) {
+  const auto end = std::chrono::steady_clock::now() + kDeadline;
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return true;
+}
+
+// The messages, unlike GetWindowText, read the controls of another process.
+std::wstring TextOf(HWND window) {
+  std::wstring text(static_cast<std::size_t>(SendMessageW(window, WM_GETTEXTLENGTH, 0, 0)) + 1, L'\0');
+  const LRESULT length = SendMessageW(window, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()));
+  text.resize(static_cast<std::size_t>(length));
+  return text;
+}
+
+std::wstring ClassOf(HWND window) {
+  wchar_t name[64] = {};
+  GetClassNameW(window, name, 64);
+  return name;
+}
+
+std::vector<HWND> ChildrenOf(HWND parent) {
+  std::vector<HWND> children;
+  EnumChildWindows(
+      parent,
+      [](HWND child, LPARAM list) {
+        reinterpret_cast<std::vector<HWND>*>(list)->push_back(child);
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&children));
+  return children;
+}
+
+HWND ChildWithText(HWND parent, const std::wstring& window_class, const std::wstring& text) {
+  for (HWND child : ChildrenOf(parent))
+    if (lstrcmpiW(ClassOf(child).c_str(), window_class.c_str()) == 0 && TextOf(child) == text)
+      return child;
+  return nullptr;
+}
+
+HWND ChildOfClass(HWND parent, const std::wstring& window_class) {
+  for (HWND child : ChildrenOf(parent))
+    if (lstrcmpiW(ClassOf(child).c_str(), window_class.c_str()) == 0) return child;
+  return nullptr;
+}
+
+RECT ClientRectOf(HWND child) {
+  RECT rect;
+  GetWindowRect(child, &rect);
+  MapWindowPoints(nullptr, GetParent(child), reinterpret_cast<POINT*>(&rect), 2);
+  return rect;
+}
+
+std::string Describe(const RECT& r) {
+  return std::to_string(r.left) + "," + std::to_string(r.top) + " " +
+         std::to_string(r.right - r.left) + "x" + std::to_string(r.bottom - r.top);
+}
+
+void SendKeys(std::initializer_list<WORD> chord) {
+  std::vector<INPUT> inputs;
+  for (WORD key : chord) {
+    INPUT input{};
+    input.type = INPUT_KEYBOARD;
+    input.ki.wVk = key;
+    inputs.push_back(input);
+  }
+  for (auto it = chord.end(); it != chord.begin();) {
+    INPUT input{};
+    input.type = INPUT_KEYBOARD;
+    input.ki.wVk = *--it;
+    input.ki.dwFlags = KEYEVENTF_KEYUP;
+    inputs.push_back(input);
+  }
+  SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
+}
+
+// Every event of the click carries the position, so that the button goes
+// down where the pointer is sent, whenever the pointer's move arrives.
+void ClickScreen(POINT point) {
+  const LONG x = MulDiv(point.x, 65535, GetSystemMetrics(SM_CXSCREEN) - 1);
+  const LONG y = MulDiv(point.y, 65535, GetSystemMetrics(SM_CYSCREEN) - 1);
+  INPUT inputs[3] = {};
+  const DWORD flags[3] = {MOUSEEVENTF_MOVE, MOUSEEVENTF_LEFTDOWN, MOUSEEVENTF_LEFTUP};
+  for (int i = 0; i < 3; ++i) {
+    inputs[i].type = INPUT_MOUSE;
+    inputs[i].mi.dx = x;
+    inputs[i].mi.dy = y;
+    inputs[i].mi.dwFlags = flags[i] | MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+  }
+  SendInput(3, inputs, sizeof(INPUT));
+}
+
+void ClickCentreOf(HWND window) {
+  RECT rect;
+  GetWindowRect(window, &rect);
+  ClickScreen(POINT{(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2});
+}
+
+// The program, started for one case and ended with it.
+class Program {
+ public:
+  explicit Program(const char* path) {
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    std::string command = std::string("\"") + path + "\"";
+    started_ = CreateProcessA(path, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                              &startup, &process_) != 0;
+    Check(started_, std::string("Velkaro.exe starts from ") + path);
+    if (!started_) return;
+    WaitFor([this] {
+      window_ = FindWindowW(L"TForm1", kMainCaption);
+      return window_ && IsWindowVisible(window_);
+    });
+    Check(window_ != nullptr, "the main window appears");
+    Check(WaitFor([this] { return GetForegroundWindow() == window_; }),
+          "the main window comes to the front");
+  }
+
+  ~Program() {
+    if (!started_) return;
+    if (WaitForSingleObject(process_.hProcess, 0) == WAIT_TIMEOUT) TerminateProcess(process_.hProcess, 99);
+    CloseHandle(process_.hThread);
+    CloseHandle(process_.hProcess);
+  }
+
+  HWND Window() const { return window_; }
+
+  HWND Focus() const {
+    GUITHREADINFO info{};
+    info.cbSize = sizeof info;
+    GetGUIThreadInfo(process_.dwThreadId, &info);
+    return info.hwndFocus;
+  }
+
+  HWND Control(const wchar_t* window_class, const wchar_t* text) const {
+    return ChildWithText(window_, window_class, text);
+  }
+  HWND Memo() const { return ChildOfClass(window_, L"Edit"); }
+
+  // The message box of this program, once it is visible.
+  HWND MessageBoxWindow() const {
+    HWND box = FindWindowW(L"#32770", kTitle);
+    DWORD owner_process = 0;
+    if (box) GetWindowThreadProcessId(box, &owner_process);
+    return box && IsWindowVisible(box) && owner_process == process_.dwProcessId ? box : nullptr;
+  }
+
+  // Waits for the message box, reads it, dismisses it with the key, and
+  // returns its text; also checks how soon it came after `since`.
+  std::wstring AnswerOfMessageBox(std::chrono::steady_clock::time_point since, WORD dismiss_key) {
+    HWND box = nullptr;
+    const bool shown = WaitFor([&] { return (box = MessageBoxWindow()) != nullptr; });
+    const auto after = std::chrono::steady_clock::now() - since;
+    Check(shown, "a message box appears");
+    if (!shown) return {};
+    Check(after >= std::chrono::milliseconds(200),
+          "the box comes no sooner than 200 ms after the click (" +
+              std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(after).count()) + " ms)");
+    const std::wstring text = TextOf(GetDlgItem(box, 0xFFFF));
+    WaitFor([box] { return GetForegroundWindow() == box; });
+    SendKeys({dismiss_key});
+    Check(WaitFor([this] { return MessageBoxWindow() == nullptr; }), "the box goes with its key");
+    Check(WaitFor([this] { return IsWindowEnabled(window_) && GetForegroundWindow() == window_; }),
+          "the window is active again");
+    return text;
+  }
+
+  bool Exited(DWORD* code) const {
+    if (WaitForSingleObject(process_.hProcess, 10000) != WAIT_OBJECT_0) return false;
+    GetExitCodeProcess(process_.hProcess, code);
+    return true;
+  }
+
+  void CheckEndsWithStatus0(const std::string& how) const {
+    DWORD code = 99;
+    const bool exited = Exited(&code);
+    Check(exited && code == 0, how + " ends the program with status 0 (status " +
+                                   (exited ? std::to_string(code) : std::string("still running")) + ")");
+  }
+
+ private:
+  bool started_ = false;
+  PROCESS_INFORMATION process_{};
+  HWND window_ = nullptr;
+};
+
+void CaseWindow(const char* program_path) {
+  Program program(program_path);
+  HWND window = program.Window();
+  if (!window) return;
+  RECT outer;
+  GetWindowRect(window, &outer);
+  Check(Describe(outer) == "263,180 345x322", "outer rectangle 263,180 345x322 (" + Describe(outer) + ")");
+  CheckText(TextOf(window), kMainCaption, "the caption");
+
+  struct Expected {
+    const wchar_t* window_class;
+    const wchar_t* text;
+    int left, top, width, height;  // width 0: sized to its text
+  };
+  const Expected controls[] = {
+      {L"Static", L"经度  ", 40, 24, 0, 0},
+      {L"Static", L"纬度  ", 112, 24, 0, 0},
+      {L"Edit", kSample, 24, 56, 169, 161},
+      {L"Static", L"仅支持计算平面       ", 208, 64, 0, 0},
+      {L"Button", L"计算面积", 222, 86, 81, 33},
+      {L"Button", L"关闭程序", 221, 144, 89, 33},
+      {L"Static", L"作者主页:     ", 116, 240, 0, 0},
+      {L"Static", L"www.vk.example/GPS", 188, 239, 0, 0},
+      {L"Static", L"软件升级     ", 21, 250, 0, 0},
+      {L"Static", L"作者电话 :       12345678901           ", 117, 261, 0, 0},
+  };
+  for (const Expected& e : controls) {
+    HWND child = lstrcmpW(e.window_class, L"Edit") == 0 ? program.Memo()
+                                                         : ChildWithText(window, e.window_class, e.text);
+    if (child && lstrcmpW(e.window_class, L"Edit") == 0) CheckText(TextOf(child), e.text, "the text box's text");
+    const std::string name = Utf8(e.window_class) + " \"" + Utf8(e.text).substr(0, 24) + "\"";
+    Check(child != nullptr, name + " is there");
+    if (!child) continue;
+    const RECT rect = ClientRectOf(child);
+    Check(rect.left == e.left && rect.top == e.top,
+          name + " at " + std::to_string(e.left) + "," + std::to_string(e.top) + " (" + Describe(rect) + ")");
+    if (e.width)
+      Check(rect.right - rect.left == e.width && rect.bottom - rect.top == e.height,
+            name + " sized " + std::to_string(e.width) + "x" + std::to_string(e.height));
+  }
+
+  HWND memo = program.Memo();
+  const LONG style = GetWindowLongW(memo, GWL_STYLE);
+  Check((style & WS_VSCROLL) && (style & ES_MULTILINE) && !(style & ES_AUTOHSCROLL),
+        "the text box has its vertical scroll bar and wraps lines");
+  Check(SendMessageW(memo, EM_GETLIMITTEXT, 0, 0) >= 0x7FFFFFFE, "the text box sets no limit of its own");
+  HWND phone = ChildWithText(window, L"Static", L"作者电话 :       12345678901           ");
+  HWND short_label = ChildWithText(window, L"Static", L"经度  ");
+  if (phone && short_label) {
+    const RECT wide = ClientRectOf(phone);
+    const RECT narrow = ClientRectOf(short_label);
+    Check(wide.right - wide.left > 3 * (narrow.right - narrow.left), "labels size themselves to their text");
+  }
+}
+
+void CaseKeyboard(const char* program_path) {
+  Program program(program_path);
+  if (!program.Window()) return;
+  HWND close = program.Control(L"Button", L"关闭程序");
+  HWND area = program.Control(L"Button", L"计算面积");
+  HWND memo = program.Memo();
+  Check(program.Focus() == close, "the focus starts on 关闭程序");
+  const HWND forward[] = {memo, area, close};
+  for (HWND next : forward) {
+    SendKeys({VK_TAB});
+    Check(WaitFor([&] { return program.Focus() == next; }), "Tab moves on to " + Utf8(ClassOf(next)));
+  }
+  const HWND backward[] = {area, memo, close};
+  for (HWND next : backward) {
+    SendKeys({VK_SHIFT, VK_TAB});
+    Check(WaitFor([&] { return program.Focus() == next; }), "Shift+Tab moves back to " + Utf8(ClassOf(next)));
+  }
+  SendKeys({VK_TAB});
+  WaitFor([&] { return program.Focus() == memo; });
+  CheckText(TextOf(memo), kSample, "tabbing into the text box keeps its text");
+  SendKeys({VK_CONTROL, VK_END});
+  SendKeys({VK_RETURN});
+  Check(WaitFor([&] { return TextOf(memo) == std::wstring(kSample) + L"\r\n"; }),
+        "Enter in the text box starts a new line");
+  SendKeys({VK_TAB});
+  Check(WaitFor([&] { return program.Focus() == area; }), "Tab leaves the text box");
+  CheckText(TextOf(memo), std::wstring(kSample) + L"\r\n", "Tab typed nothing into the text box");
+}
+
+void CaseAreaMessage(const char* program_path) {
+  Program program(program_path);
+  if (!program.Window()) return;
+  HWND area = program.Control(L"Button", L"计算面积");
+  for (WORD key : {VK_RETURN, VK_ESCAPE}) {
+    const auto clicked = std::chrono::steady_clock::now();
+    ClickCentreOf(area);
+    HWND box = nullptr;
+    WaitFor([&] { return (box = program.MessageBoxWindow()) != nullptr; });
+    if (box) {
+      RECT frame;
+      GetWindowRect(box, &frame);
+      const int dx = (frame.left + frame.right) / 2 - GetSystemMetrics(SM_CXSCREEN) / 2;
+      const int dy = (frame.top + frame.bottom) / 2 - GetSystemMetrics(SM_CYSCREEN) / 2;
+      Check(std::abs(dx) <= 1 && std::abs(dy) <= 1, "the box is centred on the screen (" + Describe(frame) + ")");
+      CheckText(TextOf(box), kTitle, "the box's caption");
+      HWND icon = GetDlgItem(box, 0x14);
+      Check(!icon || !IsWindowVisible(icon), "the box shows no icon");
+      int buttons = 0;
+      for (HWND child : ChildrenOf(box)) buttons += lstrcmpiW(ClassOf(child).c_str(), L"Button") == 0;
+      Check(buttons == 1 && GetDlgItem(box, IDOK), "the box has one button, OK");
+      Check(!IsWindowEnabled(program.Window()), "the box is modal");
+    }
+    CheckText(program.AnswerOfMessageBox(clicked, key), kResult, "the answer for the untouched list");
+  }
+  Check(IsWindowEnabled(program.Window()), "the window answers again");
+
+  // An edit: a space typed at the end; undone, the list is as it was.
+  ClickCentreOf(program.Memo());
+  SendKeys({VK_CONTROL, VK_END});
+  SendKeys({VK_SPACE});
+  Check(WaitFor([&] { return TextOf(program.Memo()) != kSample; }), "a space is typed");
+  auto clicked = std::chrono::steady_clock::now();
+  ClickCentreOf(area);
+  CheckText(program.AnswerOfMessageBox(clicked, VK_RETURN), kRejected, "the answer after an edit");
+  ClickCentreOf(program.Memo());
+  SendKeys({VK_CONTROL, 'Z'});
+  Check(WaitFor([&] { return TextOf(program.Memo()) == kSample; }), "Ctrl+Z undoes it");
+  clicked = std::chrono::steady_clock::now();
+  ClickCentreOf(area);
+  CheckText(program.AnswerOfMessageBox(clicked, VK_RETURN), kResult, "the answer once the edit is undone");
+
+  SendMessageW(program.Memo(), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L""));
+  clicked = std::chrono::steady_clock::now();
+  ClickCentreOf(area);
+  CheckText(program.AnswerOfMessageBox(clicked, VK_ESCAPE), kRejected, "the answer for an empty list");
+}
+
+void CaseCloseButton(const char* program_path) {
+  Program program(program_path);
+  if (!program.Window()) return;
+  ClickCentreOf(program.Control(L"Button", L"关闭程序"));
+  program.CheckEndsWithStatus0("a click on 关闭程序");
+}
+
+void CaseKeysAtStart(const char* program_path) {
+  for (WORD key : {VK_RETURN, VK_SPACE}) {
+    Program program(program_path);
+    if (!program.Window()) return;
+    SendKeys({key});
+    program.CheckEndsWithStatus0(key == VK_RETURN ? "Enter right after the start"
+                                                  : "Space right after the start");
+  }
+}
+
+void CaseCloseBox(const char* program_path) {
+  Program program(program_path);
+  if (!program.Window()) return;
+  TITLEBARINFO title{};
+  title.cbSize = sizeof title;
+  GetTitleBarInfo(program.Window(), &title);
+  // The close box is the last button at the right end of the title bar.
+  const RECT& bar = title.rcTitleBar;
+  ClickScreen(POINT{bar.right - GetSystemMetrics(SM_CXSIZE) / 2, (bar.top + bar.bottom) / 2});
+  program.CheckEndsWithStatus0("a click on the close box");
+}
+
+void CaseAltF4(const char* program_path) {
+  Program program(program_path);
+  if (!program.Window()) return;
+  SendKeys({VK_MENU, VK_F4});
+  program.CheckEndsWithStatus0("Alt+F4");
+}
+
+// The links hand their address to the desktop's browser through the shell;
+// the test's browser writes what it got to the file named by
+// VELKARO_BROWSER_LOG.
+void CaseLinks(const char* program_path) {
+  const char* log_path = std::getenv("VELKARO_BROWSER_LOG");
+  Check(log_path != nullptr, "VELKARO_BROWSER_LOG names the browser's log");
+  if (!log_path) return;
+  auto opened = [log_path] {
+    std::vector<std::string> lines;
+    if (FILE* log = std::fopen(log_path, "r")) {
+      char line[512];
+      while (std::fgets(line, sizeof line, log)) lines.emplace_back(line, std::strcspn(line, "\r\n"));
+      std::fclose(log);
+    }
+    return lines;
+  };
+  Program program(program_path);
+  if (!program.Window()) return;
+  ClickCentreOf(program.Control(L"Static", L"www.vk.example/GPS"));
+  Check(WaitFor([&] { return opened().size() == 1; }), "a click on the address opens the browser");
+  ClickCentreOf(program.Control(L"Static", L"软件升级     "));
+  Check(WaitFor([&] { return opened().size() == 2; }), "a click on 软件升级 opens the browser");
+  for (const std::string& line : opened())
+    Check(line == "http://www.vk.example/GPS/", "the browser got http://www.vk.example/GPS/ (got " + line + ")");
+  Check(program.MessageBoxWindow() == nullptr && IsWindowEnabled(program.Window()), "the window carries on");
+}
+
+void CaseResources(const char* program_path) {
+  HMODULE module = LoadLibraryExA(program_path, nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+  Check(module != nullptr, "Velkaro.exe loads as a resource file");
+  if (!module) return;
+  HRSRC manifest = FindResourceW(module, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(24));
+  std::string manifest_text;
+  if (manifest)
+    manifest_text.assign(static_cast<const char*>(LockResource(LoadResource(module, manifest))),
+                         SizeofResource(module, manifest));
+  Check(manifest_text.find("Microsoft.Windows.Common-Controls") != std::string::npos &&
+            manifest_text.find("version=\"6.0.0.0\"") != std::string::npos,
+        "the manifest asks for common controls 6.0.0.0");
+  HRSRC icon_group = FindResourceW(module, L"MAINICON", MAKEINTRESOURCEW(14));
+  Check(icon_group != nullptr, "the main icon MAINICON is there");
+  if (icon_group) {
+    const auto* group = static_cast<const BYTE*>(LockResource(LoadResource(module, icon_group)));
+    // GRPICONDIR: reserved, type, count; then entries of width, height, colours, ...
+    const WORD count = *reinterpret_cast<const WORD*>(group + 4);
+    Check(count == 1 && group[6] == 32 && group[7] == 32 && group[8] == 16,
+          "MAINICON is one 32x32 image in 16 colours");
+  }
+  Check(FindResourceW(module, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(16)) != nullptr, "a version resource is there");
+  FreeLibrary(module);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::map<std::string, void (*)(const char*)> cases = {
+      {"window", CaseWindow},         {"keyboard", CaseKeyboard},     {"area_message", CaseAreaMessage},
+      {"close_button", CaseCloseButton}, {"keys_at_start", CaseKeysAtStart}, {"close_box", CaseCloseBox},
+      {"alt_f4", CaseAltF4},          {"links", CaseLinks},           {"resources", CaseResources},
+  };
+  const auto chosen = argc == 3 ? cases.find(argv[1]) : cases.end();
+  if (chosen == cases.end()) {
+    std::fprintf(stderr, "usage: velkaro_driver CASE PATH-TO-Velkaro.exe\n");
+    return 2;
+  }
+  chosen->second(argv[2]);
+  return failures == 0 ? 0 : 1;
+}
