@@ -3,9 +3,16 @@
 
 A plot of farmland, its corners joined by a surveyed boundary, with a
 positioning pin on one corner. Run it again after changing the drawing.
+
+Beside the ICO it writes the PNG files that Linux desktops take from the icon
+theme: icons/velkaro-32.png with the very same pixels, and larger renderings of
+the same design, each pixel repeated as a block (nearest-neighbour scaling), so
+that menus and software centres show the icon crisp at the size they ask for.
 """
+import os
 import struct
 import sys
+import zlib
 
 # The 16 colours of the standard palette, as (red, green, blue).
 PALETTE = [
@@ -86,7 +93,36 @@ def ico(image):
     return directory + entry + body
 
 
+# The sizes of the PNG renderings, in pixels; the first is the ICO's own.
+PNG_SIZES = [32, 48, 64, 128, 256]
+
+
+def png(image, size):
+    """The image scaled to size x size by nearest neighbour, as an RGBA PNG."""
+    rows = []
+    for y in range(size):
+        source = image[y * SIZE // size]
+        row = bytearray([0])  # no filter
+        for x in range(size):
+            c = source[x * SIZE // size]
+            row += bytes((0, 0, 0, 0)) if c is CLEAR else bytes(PALETTE[c] + (255,))
+        rows.append(bytes(row))
+
+    def chunk(kind, data):
+        return (struct.pack(">I", len(data)) + kind + data
+                + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF))
+    header = struct.pack(">IIBBBBB", size, size, 8, 6, 0, 0, 0)
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header)
+            + chunk(b"IDAT", zlib.compress(b"".join(rows), 9)) + chunk(b"IEND", b""))
+
+
 if __name__ == "__main__":
     output = sys.argv[1] if len(sys.argv) > 1 else "velkaro.ico"
+    image = draw()
     with open(output, "wb") as f:
-        f.write(ico(draw()))
+        f.write(ico(image))
+    folder = os.path.join(os.path.dirname(output), "icons")
+    os.makedirs(folder, exist_ok=True)
+    for size in PNG_SIZES:
+        with open(os.path.join(folder, "velkaro-%d.png" % size), "wb") as f:
+            f.write(png(image, size))

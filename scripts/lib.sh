@@ -6,9 +6,13 @@ BUILD=${VELKARO_BUILD:-$ROOT/build}
 
 # What building and running the program needs, on Debian 12.
 PROGRAM_PACKAGES=(cmake ninja-build g++ qt6-base-dev libgl-dev fonts-wqy-microhei xdg-utils
-                  xvfb openbox xdotool x11-utils imagemagick)
-# What the tests need besides.
-TEST_PACKAGES=(googletest libgtest-dev python3)
+                  xvfb openbox xdotool x11-utils imagemagick
+                  # For the Debian package: CPack finds its libraries with file and dpkg-shlibdeps.
+                  dpkg-dev file)
+# What the tests need besides: the desktop entry and AppStream validators, and
+# a D-Bus session with the accessibility bus for the AT-SPI client pyatspi.
+TEST_PACKAGES=(googletest libgtest-dev python3
+               desktop-file-utils appstream dbus-daemon dbus-bin at-spi2-core python3-pyatspi)
 
 # What the Windows build and its tests under Wine need.
 WINDOWS_PACKAGES=(g++-mingw-w64-x86-64 wine wine64)

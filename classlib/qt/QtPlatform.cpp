@@ -112,6 +112,13 @@ void Start() {
   static std::string program_name = ProgramName();
   static int argc = 1;
   static char* argv[] = {program_name.data(), nullptr};
+#ifdef CLASSLIB_DESKTOP_FILE_NAME
+  // Ties the windows to their desktop entry, so that docks and task bars show
+  // the entry's name and icon: on Wayland it is the app id, read when the
+  // connection opens, so it is set before the toolkit starts. On X11 the entry
+  // names the window class instead (StartupWMClass).
+  QGuiApplication::setDesktopFileName(QStringLiteral(CLASSLIB_DESKTOP_FILE_NAME));
+#endif
   const QtMessageHandler previous = qInstallMessageHandler(HoldMessage);
   application = new QApplication(argc, argv);
   qInstallMessageHandler(previous);

@@ -1,6 +1,8 @@
 #include "classlib/qt/QtWidgets.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
@@ -15,6 +17,9 @@
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QWindow>
+
+#include <algorithm>
+#include <vector>
 
 #include "classlib/core/Forms.h"
 #include "classlib/core/Platform.h"
@@ -95,13 +100,23 @@ class WidgetPeer : public Base, public QtPeer {
   QPointer<QWidget> widget_;
 };
 
+QAccessibleInterface* CreateLabelAccessible(const QString& class_name, QObject* object);
+
 class LabelWidget final : public QLabel {
  public:
   explicit LabelWidget(TLabel& label, QWidget* parent) : QLabel(parent), label_(label) {
+    // Assistive technology meets labels through LabelAccessible; installed
+    // once, before the first label can be asked for.
+    [[maybe_unused]] static const bool accessible_installed =
+        (QAccessible::installFactory(CreateLabelAccessible), true);
     setTextFormat(Qt::PlainText);
     setAlignment(Qt::AlignLeft | Qt::AlignTop);
     setFocusPolicy(Qt::NoFocus);
   }
+
+  // A label that does something when clicked is a link.
+  bool IsLink() const { return static_cast<bool>(label_.OnClick()); }
+  void Click() { label_.Click(); }
 
  protected:
   void mousePressEvent(QMouseEvent* event) override {
@@ -118,6 +133,61 @@ class LabelWidget final : public QLabel {
   TLabel& label_;
   bool pressed_ = false;
 };
+
+// What assistive technology sees of a label: static text, or, for a label
+// with a click handler, a link whose press action (its default, the one a
+// screen reader offers first) does what a mouse click does. Its name is the
+// caption without the blanks that only pad it on screen.
+class LabelAccessible final : public QAccessibleWidget {
+ public:
+  explicit LabelAccessible(LabelWidget* label)
+      : QAccessibleWidget(label, QAccessible::StaticText) {}
+
+  QAccessible::Role role() const override {
+    return Label()->IsLink() ? QAccessible::Link : QAccessible::StaticText;
+  }
+
+  QAccessible::State state() const override {
+    QAccessible::State state = QAccessibleWidget::state();
+    state.linked = Label()->IsLink();
+    return state;
+  }
+
+  QString text(QAccessible::Text type) const override {
+    if (type == QAccessible::Name && Label()->accessibleName().isEmpty())
+      return Label()->text().trimmed();
+    return QAccessibleWidget::text(type);
+  }
+
+  QStringList actionNames() const override {
+    QStringList names = QAccessibleWidget::actionNames();
+    if (Label()->IsLink()) names.prepend(pressAction());
+    return names;
+  }
+
+  // The click runs once the request has been answered: a handler may open a
+  // modal box, and the screen reader that asked must not wait until the user
+  // has closed it.
+  void doAction(const QString& action) override {
+    if (action == pressAction() && Label()->IsLink()) {
+      LabelWidget* label = Label();
+      QMetaObject::invokeMethod(label, [label] { label->Click(); }, Qt::QueuedConnection);
+      return;
+    }
+    QAccessibleWidget::doAction(action);
+  }
+
+ private:
+  LabelWidget* Label() const { return static_cast<LabelWidget*>(widget()); }
+};
+
+QAccessibleInterface* CreateLabelAccessible(const QString&, QObject* object) {
+  auto* label = dynamic_cast<LabelWidget*>(object);
+  return label ? new LabelAccessible(label) : nullptr;
+}
+
+// Keeps the accessible names of the text boxes among these controls up to date.
+void NameTextBoxes(const TWinControl* parent);
 
 class LabelPeer final : public WidgetPeer<ControlPeer> {
  public:
@@ -137,6 +207,7 @@ class LabelPeer final : public WidgetPeer<ControlPeer> {
       widget->adjustSize();
       label_.SetMeasuredSize(widget->width(), widget->height());
     }
+    NameTextBoxes(label_.Parent());
   }
 
  private:
@@ -213,6 +284,7 @@ class MemoWidgetPeer final : public WidgetPeer<MemoPeer> {
                                                     : Qt::ScrollBarAlwaysOff);
     widget->setLineWrapMode(memo_.WordWrap() ? QPlainTextEdit::WidgetWidth
                                              : QPlainTextEdit::NoWrap);
+    NameTextBoxes(memo_.Parent());
   }
   std::string Text() const override {
     auto* widget = static_cast<QPlainTextEdit*>(widget_.data());
@@ -226,6 +298,58 @@ class MemoWidgetPeer final : public WidgetPeer<MemoPeer> {
  private:
   TMemo& memo_;
 };
+
+bool OverlapsHorizontally(const TControl& a, const TControl& b) {
+  return a.Left() < b.Left() + b.Width() && b.Left() < a.Left() + a.Width();
+}
+
+int Bottom(const TControl& control) { return control.Top() + control.Height(); }
+
+// A screen reader announces a text box by its accessible name, which the
+// layout does not give. A sighted user takes the row of labels standing
+// directly above the box as its heading, so that row names it: the captions
+// from left to right, trimmed. Labels beside the box, or above something else
+// that stands between them and the box, are no heading of it.
+QString HeadingAbove(const TMemo& memo, const std::vector<TControl*>& controls) {
+  const TLabel* nearest = nullptr;
+  for (const TControl* control : controls) {
+    const auto* label = dynamic_cast<const TLabel*>(control);
+    if (label && Bottom(*label) <= memo.Top() && OverlapsHorizontally(*label, memo) &&
+        (!nearest || Bottom(*label) > Bottom(*nearest)))
+      nearest = label;
+  }
+  if (!nearest) return QString();
+  std::vector<const TLabel*> row;
+  for (const TControl* control : controls) {
+    if (control == &memo || !OverlapsHorizontally(*control, memo)) continue;
+    const auto* label = dynamic_cast<const TLabel*>(control);
+    // No label above ends lower than the nearest, so those that end below its
+    // top share its row.
+    if (label && Bottom(*label) <= memo.Top() && Bottom(*label) > nearest->Top())
+      row.push_back(label);
+    else if (Bottom(*control) > Bottom(*nearest) && Bottom(*control) <= memo.Top())
+      return QString();
+  }
+  std::sort(row.begin(), row.end(),
+            [](const TLabel* a, const TLabel* b) { return a->Left() < b->Left(); });
+  QStringList captions;
+  for (const TLabel* label : row) {
+    const QString caption = QString::fromStdString(label->Caption()).trimmed();
+    if (!caption.isEmpty()) captions.append(caption);
+  }
+  return captions.join(QLatin1Char(' '));
+}
+
+void NameTextBoxes(const TWinControl* parent) {
+  if (!parent) return;
+  for (const TControl* control : parent->Controls()) {
+    const auto* memo = dynamic_cast<const TMemo*>(control);
+    QWidget* widget = memo ? WidgetOf(*memo) : nullptr;
+    if (!widget) continue;
+    const QString name = HeadingAbove(*memo, parent->Controls());
+    if (widget->accessibleName() != name) widget->setAccessibleName(name);
+  }
+}
 
 // The window of a form: a scroll area over a client area in which every
 // control sits at its designed place. The scroll bars appear only when the

@@ -1,0 +1,46 @@
+# Installing the program on a Linux desktop, and the Debian package built from
+# that installation with CPack (`cmake --build build --target package`).
+
+include(GNUInstallDirs)
+
+# The program's identity on the desktop: the name of its desktop entry, its
+# AppStream component and its themed icon. The running windows announce it
+# too, which is how docks and task bars find the entry that belongs to them.
+set(VELKARO_APP_ID example.vk.Velkaro)
+target_compile_definitions(classlib PRIVATE "CLASSLIB_DESKTOP_FILE_NAME=\"${VELKARO_APP_ID}\"")
+
+install(TARGETS velkaro RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}")
+install(FILES "resources/${VELKARO_APP_ID}.desktop"
+        DESTINATION "${CMAKE_INSTALL_DATADIR}/applications")
+install(FILES "resources/${VELKARO_APP_ID}.metainfo.xml"
+        DESTINATION "${CMAKE_INSTALL_DATADIR}/metainfo")
+# resources/make-icon.py writes one PNG a size; each goes into the hicolor
+# theme's folder for that size.
+file(GLOB icons CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/resources/icons/velkaro-*.png")
+foreach(icon IN LISTS icons)
+  string(REGEX REPLACE "^.*-([0-9]+)\\.png$" "\\1" size "${icon}")
+  install(FILES "${icon}" RENAME "${VELKARO_APP_ID}.png"
+          DESTINATION "${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps")
+endforeach()
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME velkaro)
+set(CPACK_PACKAGE_VENDOR vk.example)
+set(CPACK_PACKAGE_CONTACT "Velkaro developers <velkaro@vk.example>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "try the area measurement of a handheld GPS land-area meter")
+set(CPACK_PACKAGE_DESCRIPTION "Velkaro shows, on a PC, how a handheld GPS land-area meter
+measures a plot: its window holds the GPS points of a measured plot, one point
+a line, and reports the plot's area. All texts are in Simplified Chinese.")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION science)
+set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "http://www.vk.example/GPS/")
+# The libraries come from the binary itself. The window's texts need a font
+# with Chinese glyphs, which no library pulls in; typing Chinese into the text
+# box needs an input method that reaches Qt 6 programs (Qt's own ibus plugin
+# ships with libqt6gui6, fcitx5 brings its own).
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS fonts-wqy-microhei)
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS fcitx5-frontend-qt6)
+include(CPack)

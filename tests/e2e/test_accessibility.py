@@ -1,0 +1,234 @@
+"""The built program as a screen reader meets it: its widgets served over
+AT-SPI, walked and operated with Debian's pyatspi, on a D-Bus session and an
+accessibility bus of the test's own."""
+
+import os
+import stat
+import subprocess
+import unittest
+import warnings
+
+from desktop import DEADLINE, MAIN_CAPTION, TITLE, Program, VirtualDesktop, wait_for
+
+ADDRESS = "http://www.vk.example/GPS/"
+AREA_BUTTON = "计算面积"
+CLOSE_BUTTON = "关闭程序"
+AREA_RESULT = "计算结果: 1125.0 平方米"
+AREA_REJECTED = "请输入正确的能构成闭合形状的gps数据"
+
+# Every control of the window, as (role, name).
+CONTROLS = {
+    ("label", "经度"), ("label", "纬度"), ("text", "经度 纬度"), ("label", "仅支持计算平面"),
+    ("push button", AREA_BUTTON), ("push button", CLOSE_BUTTON), ("label", "作者主页:"),
+    ("link", "www.vk.example/GPS"), ("link", "软件升级"),
+    ("label", "作者电话 :       12345678901"),
+}
+
+desktop = None
+session = None
+pyatspi = None
+
+
+def dbus_call(env, destination, path, method, *arguments):
+    """Calls a D-Bus method on the session bus; its reply as printed, or None on failure."""
+    result = subprocess.run(["dbus-send", "--session", "--print-reply", "--dest=" + destination,
+                             path, method, *arguments], env=env, capture_output=True, text=True,
+                            timeout=DEADLINE)
+    return result.stdout if result.returncode == 0 else None
+
+
+class AccessibilitySession:
+    """A D-Bus session with the accessibility bus on it, as a desktop session
+    starts them, and the registry that screen readers ask for applications."""
+
+    def __init__(self, desktop):
+        self.processes = []
+        self.session_bus = self.start(["dbus-daemon", "--session", "--nofork", "--print-address=1",
+                                       "--address=unix:dir=" + desktop.home], desktop.env)
+        address = self.session_bus.stdout.readline().strip()
+        if not address:
+            raise RuntimeError("the D-Bus session did not start")
+        self.env = dict(desktop.env, DBUS_SESSION_BUS_ADDRESS=address)
+        # --launch-immediately starts the accessibility bus whatever the
+        # desktop settings say; the registry is started on it on demand.
+        self.start(["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"], self.env)
+        # Asked too early, the session bus would start a launcher of its own.
+        wait_for(lambda: "true" in (dbus_call(self.env, "org.freedesktop.DBus",
+                                              "/org/freedesktop/DBus",
+                                              "org.freedesktop.DBus.NameHasOwner",
+                                              "string:org.a11y.Bus") or ""),
+                 "the accessibility bus launcher")
+        reply = dbus_call(self.env, "org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus.GetAddress")
+        self.bus_address = reply.split('"')[1]
+
+    def start(self, command, env):
+        process = subprocess.Popen(command, env=env, stdout=subprocess.PIPE,
+                                   stderr=subprocess.DEVNULL, text=True)
+        self.processes.append(process)
+        return process
+
+    def close(self):
+        # The launcher ends the accessibility bus, and the registry with it.
+        for process in reversed(self.processes):
+            process.terminate()
+            try:
+                process.wait(timeout=DEADLINE)
+            except subprocess.TimeoutExpired:
+                process.kill()
+                process.wait()
+            process.stdout.close()
+
+
+def setUpModule():
+    global desktop, session, pyatspi
+    desktop = VirtualDesktop()
+    unittest.addModuleCleanup(desktop.close)
+    session = AccessibilitySession(desktop)
+    unittest.addModuleCleanup(session.close)
+    # pyatspi finds the accessibility bus when it is first used; it must find
+    # this one, not that of a desktop the tests happen to run on.
+    os.environ.update(DISPLAY=desktop.env["DISPLAY"], AT_SPI_BUS_ADDRESS=session.bus_address,
+                      DBUS_SESSION_BUS_ADDRESS=session.env["DBUS_SESSION_BUS_ADDRESS"])
+    # pyatspi goes through calls that newer GObject bindings mark as old;
+    # that is pyatspi's business, not a finding of these tests.
+    warnings.filterwarnings("ignore", category=ImportWarning)
+    warnings.filterwarnings("ignore", category=DeprecationWarning, module="pyatspi")
+    import pyatspi as module
+    pyatspi = module
+    # A call into a program that does not answer fails after this long
+    # instead of blocking the test.
+    pyatspi.Atspi.set_timeout(int(DEADLINE * 1000), int(DEADLINE * 1000))
+
+
+def descendants(accessible):
+    for child in accessible:
+        if child is not None:
+            yield child
+            yield from descendants(child)
+
+
+def find(accessible, role, name=None):
+    """The first descendant with this role (and name), or None."""
+    for candidate in descendants(accessible):
+        if candidate.getRoleName() == role and (name is None or candidate.name == name):
+            return candidate
+    return None
+
+
+def has_state(accessible, state):
+    return accessible.getState().contains(state)
+
+
+def action(accessible, name):
+    """Runs the named action of the accessible."""
+    actions = accessible.queryAction()
+    names = [actions.getName(i) for i in range(actions.nActions)]
+    if name not in names:
+        raise AssertionError("%r offers no %s action, only %s" % (accessible.name, name, names))
+    actions.doAction(names.index(name))
+
+
+class ThroughAtSpi(unittest.TestCase):
+    def setUp(self):
+        self.env = dict(session.env, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
+
+    def start_program(self, env=None):
+        self.program = Program(desktop, env or self.env)
+        self.addCleanup(self.program.stop)
+        self.program.wait_for_main_window()
+        return self.application()
+
+    def application(self):
+        """The running program's accessible application, found as a screen reader finds it."""
+        registry = pyatspi.Registry.getDesktop(0)
+
+        def ours():
+            registry.clear_cache()
+            for application in registry:
+                if (application is not None and application.name == TITLE
+                        and application.get_process_id() == self.program.process.pid):
+                    return application
+        application = wait_for(ours, "the program on the accessibility bus")
+        # Properties change while the test watches; ask the program every time.
+        application.set_cache_mask(pyatspi.Atspi.Cache.NONE)
+        return application
+
+    def main_window(self, application):
+        return wait_for(lambda: find(application, "frame", MAIN_CAPTION), "the main window")
+
+    def test_window_and_every_control_have_their_roles_and_names(self):
+        application = self.start_program()
+        window = self.main_window(application)
+        controls = {(c.getRoleName(), c.name) for c in descendants(window) if c.name}
+        self.assertEqual(controls, CONTROLS)
+        text_box = find(window, "text")
+        self.assertTrue(has_state(text_box, pyatspi.STATE_EDITABLE))
+        self.assertTrue(has_state(text_box, pyatspi.STATE_FOCUSABLE))
+        for link in (c for c in descendants(window) if c.getRoleName() == "link"):
+            with self.subTest(link=link.name):
+                self.assertFalse(has_state(link, pyatspi.STATE_FOCUSABLE), "no stop for Tab")
+                self.assertEqual(link.queryAction().getName(0), "Press", "the default action")
+
+    def test_area_button_answers_in_an_alert_that_the_screen_reader_can_read(self):
+        def untouched(text_box):
+            pass
+
+        def line_added(text_box):
+            editable = text_box.queryEditableText()
+            line = "\n11429.3266，3703.6402"
+            editable.insertText(editable.characterCount, line, len(line))
+
+        application = self.start_program()
+        window = self.main_window(application)
+        for edit, expected in ((untouched, AREA_RESULT), (line_added, AREA_REJECTED)):
+            with self.subTest(edit=edit.__name__):
+                edit(find(window, "text"))
+                action(find(window, "push button", AREA_BUTTON), "Press")
+                alert = wait_for(lambda: find(application, "alert", TITLE), "the message box")
+                messages = [c.name for c in descendants(alert)
+                            if c.getRoleName() == "label" and c.name]
+                self.assertEqual(messages, [expected])
+                action(find(alert, "push button"), "Press")
+                wait_for(lambda: not find(application, "alert"), "the message box to go")
+        self.assertTrue(self.program.running())
+
+    def test_a_links_default_action_opens_the_home_page(self):
+        home = desktop.home
+        opened_file = os.path.join(home, "opened")
+        recorder = os.path.join(home, "browser")
+        with open(recorder, "w") as script:
+            script.write('#!/bin/sh\nprintf "%%s\\n" "$*" >> "%s"\n' % opened_file)
+        os.chmod(recorder, stat.S_IRWXU)
+        self.addCleanup(os.remove, recorder)
+        self.addCleanup(lambda: os.path.exists(opened_file) and os.remove(opened_file))
+        # An empty desktop configuration, so that xdg-open falls back on $BROWSER.
+        empty = os.path.join(home, "empty")
+        os.makedirs(empty, exist_ok=True)
+        env = dict(self.env, BROWSER=recorder, XDG_CONFIG_HOME=empty, XDG_DATA_HOME=empty)
+        for variable in ("XDG_CURRENT_DESKTOP", "DESKTOP_SESSION", "KDE_FULL_SESSION",
+                         "GNOME_DESKTOP_SESSION_ID"):
+            env.pop(variable, None)
+
+        def opened():
+            if not os.path.exists(opened_file):
+                return []
+            with open(opened_file) as f:
+                return f.read().splitlines()
+
+        application = self.start_program(env)
+        links = [c for c in descendants(self.main_window(application)) if c.getRoleName() == "link"]
+        self.assertEqual(len(links), 2)
+        for count, link in enumerate(links, start=1):
+            link.queryAction().doAction(0)
+            wait_for(lambda: len(opened()) == count, "the browser to be asked by " + link.name)
+        self.assertEqual(opened(), [ADDRESS, ADDRESS])
+        self.assertTrue(self.program.running())
+
+    def test_close_button_pressed_through_its_action_ends_the_program(self):
+        application = self.start_program()
+        action(find(self.main_window(application), "push button", CLOSE_BUTTON), "Press")
+        self.assertEqual(self.program.wait_for_exit(), 0)
+
+
+if __name__ == "__main__":
+    unittest.main()
