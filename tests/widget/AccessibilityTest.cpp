@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 
+#include "BrowserRecorder.h"
 #include "Unit1.h"
 #include "classlib/qt/QtWidgets.h"
 
@@ -27,18 +28,6 @@ QAccessibleInterface* AccessibleOf(const TControl& control) {
 }
 
 QString NameOf(const TControl& control) { return AccessibleOf(control)->text(QAccessible::Name); }
-
-// Takes the place of the desktop's browser: records every address it is asked
-// to open.
-class AddressRecorder final : public QObject {
-  Q_OBJECT
-
- public:
-  QList<QUrl> opened;
-
- public slots:
-  void open(const QUrl& url) { opened.append(url); }
-};
 
 class MainWindowAccessibilityTest : public testing::Test {
  protected:
@@ -55,7 +44,7 @@ class MainWindowAccessibilityTest : public testing::Test {
     QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
   }
 
-  AddressRecorder browser_;
+  BrowserRecorder browser_;
   std::unique_ptr<TForm1> form_;
 };
 
@@ -243,4 +232,3 @@ TEST(TextBoxHeading, FollowsACaptionThatChanges) {
 
 }  // namespace
 
-#include "AccessibilityTest.moc"

@@ -7,24 +7,13 @@
 #include <QUrl>
 #include <memory>
 
+#include "BrowserRecorder.h"
 #include "Unit1.h"
 #include "classlib/qt/QtWidgets.h"
 
 using namespace classlib;
 
 namespace {
-
-// Takes the place of the desktop's browser: records every address it is asked
-// to open.
-class BrowserRecorder final : public QObject {
-  Q_OBJECT
-
- public:
-  QList<QUrl> opened;
-
- public slots:
-  void open(const QUrl& url) { opened.append(url); }
-};
 
 class LinkLabelTest : public testing::Test {
  protected:
@@ -97,4 +86,3 @@ TEST_F(LinkLabelTest, AFailedOpenIsSilentAndTheWindowCarriesOn) {
 
 }  // namespace
 
-#include "LinkLabelTest.moc"
