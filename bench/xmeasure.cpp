@@ -1,0 +1,431 @@
+// xmeasure: times Velkaro against a bare Qt window on an X display that has no
+// window manager, and prints one table of medians.
+//
+//   xmeasure VELKARO BARE_WINDOW RUNS
+//
+// It watches the root window for the mapping of top-level windows, so every
+// time is taken from the X server's own notification rather than from polling
+// with a tool; it clicks and types through XTest, as a person would. The
+// CLIPBOARD selection must hold about 1 MB of coordinate lines (bench/run
+// serves it with xclip) for the large-text measurement.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+// Both the window and every answer of the area button wait this long on
+// purpose; the program's own cost is what remains.
+constexpr double kPauseMs = 200;
+// Anything that should happen and has not after this long is a failure.
+constexpr double kDeadlineMs = 20000;
+
+struct Program {
+  const char* path;
+  std::string title;  // of its main window
+  bool ends_on_return;
+};
+
+Display* display;
+Window root;
+Atom utf8_string;
+Atom net_wm_name;
+
+double NowMs() {
+  using Ms = std::chrono::duration<double, std::milli>;
+  return Ms(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+[[noreturn]] void Fail(const std::string& what) {
+  std::fprintf(stderr, "xmeasure: %s\n", what.c_str());
+  std::exit(1);
+}
+
+// A window can vanish between its notification and our question about it;
+// Xlib's default handler would end the helper for that.
+int IgnoreErrors(Display*, XErrorEvent*) { return 0; }
+
+// The pause between two looks in a poll loop; every such loop has a deadline.
+void PauseMs(int milliseconds) { poll(nullptr, 0, milliseconds); }
+
+// The window's title as Qt sets it, in UTF-8; empty for windows without one.
+std::string Title(Window window) {
+  Atom type;
+  int format;
+  unsigned long count, after;
+  unsigned char* data = nullptr;
+  std::string title;
+  if (XGetWindowProperty(display, window, net_wm_name, 0, 256, False, utf8_string, &type, &format,
+                         &count, &after, &data) == Success &&
+      data)
+    title.assign(reinterpret_cast<char*>(data), count);
+  if (data) XFree(data);
+  return title;
+}
+
+// Reads X events until `match` accepts one and returns the moment that event
+// was read; the events it passes over are of no interest.
+template <class Match>
+double WaitForEvent(Match match, const std::string& what) {
+  const double end = NowMs() + kDeadlineMs;
+  for (;;) {
+    while (XPending(display)) {
+      XEvent event;
+      XNextEvent(display, &event);
+      const double read_at = NowMs();
+      if (match(event)) return read_at;
+    }
+    const double left = end - NowMs();
+    if (left <= 0) Fail("timed out waiting for " + what);
+    pollfd connection{ConnectionNumber(display), POLLIN, 0};
+    poll(&connection, 1, static_cast<int>(left) + 1);
+  }
+}
+
+struct Mapped {
+  Window window;
+  double at_ms;
+};
+
+// Waits for a top-level window with this title to be mapped. Without a window
+// manager a top-level window is a child of the root, whose SubstructureNotify
+// reports its mapping.
+Mapped WaitForMap(const std::string& title) {
+  Mapped mapped{};
+  mapped.at_ms = WaitForEvent(
+      [&](const XEvent& event) {
+        if (event.type != MapNotify || Title(event.xmap.window) != title) return false;
+        mapped.window = event.xmap.window;
+        return true;
+      },
+      "the window '" + title + "'");
+  return mapped;
+}
+
+void WaitForUnmap(Window window) {
+  WaitForEvent(
+      [&](const XEvent& event) {
+        return (event.type == UnmapNotify && event.xunmap.window == window) ||
+               (event.type == DestroyNotify && event.xdestroywindow.window == window);
+      },
+      "a window to close");
+}
+
+// Forgets every event so far, so that a wait sees only what follows.
+void ForgetEvents() { XSync(display, True); }
+
+// Starts the program with the helper's environment, which bench/run has made
+// the same for both programs.
+pid_t Start(const char* path) {
+  char* argv[] = {const_cast<char*>(path), nullptr};
+  pid_t pid;
+  if (posix_spawn(&pid, path, nullptr, nullptr, argv, environ) != 0)
+    Fail(std::string("cannot start ") + path);
+  return pid;
+}
+
+// Waits for the program to end; one that does not is killed, and the run fails.
+int WaitForExit(pid_t pid) {
+  const double end = NowMs() + kDeadlineMs;
+  int status = 0;
+  while (waitpid(pid, &status, WNOHANG) != pid) {
+    if (NowMs() > end) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+      Fail("a program did not end");
+    }
+    PauseMs(5);
+  }
+  return status;
+}
+
+// The processor time the program's main thread, where Qt draws and lays out,
+// has used so far; the kernel counts it in nanoseconds.
+double CpuMs(pid_t pid) {
+  std::ifstream schedstat("/proc/" + std::to_string(pid) + "/schedstat");
+  double nanoseconds;
+  if (!(schedstat >> nanoseconds)) Fail("cannot read a program's processor time");
+  return nanoseconds / 1e6;
+}
+
+// Waits until the program has settled: under 2 ms of processor time in 100 ms,
+// which a blinking text cursor stays well below, but drawing, reading the
+// clipboard or laying out text does not.
+void WaitForIdle(pid_t pid) {
+  const double end = NowMs() + 6 * kDeadlineMs;
+  double before = CpuMs(pid);
+  for (;;) {
+    PauseMs(100);
+    const double after = CpuMs(pid);
+    if (after - before < 2) return;
+    if (NowMs() > end) Fail("a program kept busy");
+    before = after;
+  }
+}
+
+// A field of /proc/PID/status in kB, such as VmHWM (the peak resident size).
+long StatusKb(pid_t pid, const std::string& field) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind(field + ":", 0) == 0) return std::atol(line.c_str() + field.size() + 1);
+  Fail("no " + field + " for a program");
+}
+
+// Keys go to the window with the X input focus: without a window manager Qt
+// gives it to its new window itself, a moment after mapping it.
+void WaitForFocus(Window window) {
+  const double end = NowMs() + kDeadlineMs;
+  for (;;) {
+    Window focus;
+    int revert;
+    XGetInputFocus(display, &focus, &revert);
+    if (focus == window) return;
+    if (NowMs() > end) Fail("timed out waiting for a window to take the focus");
+    PauseMs(5);
+  }
+}
+
+// Presses and releases a key, with Ctrl held down if asked.
+void Key(KeySym key, bool with_control = false) {
+  const KeyCode control = XKeysymToKeycode(display, XK_Control_L);
+  const KeyCode code = XKeysymToKeycode(display, key);
+  if (with_control) XTestFakeKeyEvent(display, control, True, 0);
+  XTestFakeKeyEvent(display, code, True, 0);
+  XTestFakeKeyEvent(display, code, False, 0);
+  if (with_control) XTestFakeKeyEvent(display, control, False, 0);
+  XFlush(display);
+}
+
+// Puts the pointer at x, y of the window's client area.
+void MovePointer(Window window, int x, int y) {
+  int screen_x, screen_y;
+  Window child;
+  XTranslateCoordinates(display, window, root, x, y, &screen_x, &screen_y, &child);
+  XTestFakeMotionEvent(display, -1, screen_x, screen_y, 0);
+  XSync(display, False);
+}
+
+// A left click where the pointer is. Press and release leave in one flush, so
+// the moment before the call is the moment of the click.
+void Click() {
+  XTestFakeButtonEvent(display, 1, True, 0);
+  XTestFakeButtonEvent(display, 1, False, 0);
+  XFlush(display);
+}
+
+// Ends the program as a user would: Velkaro by Return on its close button,
+// which has the focus at start; the bare window, which has no way out of its
+// own, by SIGTERM.
+void End(const Program& program, pid_t pid, Window window) {
+  if (program.ends_on_return) {
+    WaitForFocus(window);
+    Key(XK_Return);
+  } else {
+    kill(pid, SIGTERM);
+  }
+  const int status = WaitForExit(pid);
+  if (program.ends_on_return && !(WIFEXITED(status) && WEXITSTATUS(status) == 0))
+    Fail("Velkaro did not end with status 0");
+}
+
+struct StartRun {
+  double map_ms;
+  long peak_kb;
+  long anonymous_kb;  // the part no other process can share: heap and such
+};
+
+// One start: exec to the mapping of the main window, then the peak resident
+// size once the window is drawn and the program idle, read just before it ends.
+StartRun StartOnce(const Program& program) {
+  ForgetEvents();
+  const double started = NowMs();
+  const pid_t pid = Start(program.path);
+  const Mapped window = WaitForMap(program.title);
+  WaitForIdle(pid);
+  // The comparison is fair only between windows of the same size.
+  XWindowAttributes attributes;
+  if (!XGetWindowAttributes(display, window.window, &attributes) || attributes.width != 345 ||
+      attributes.height != 322)
+    Fail("the window '" + program.title + "' is not 345x322");
+  const long peak_kb = StatusKb(pid, "VmHWM");
+  const long anonymous_kb = StatusKb(pid, "RssAnon");
+  End(program, pid, window.window);
+  return {window.at_ms - started, peak_kb, anonymous_kb};
+}
+
+// Clicks the area button `runs` times: each time from the click to the mapping
+// of the message box, less the pause, then Return to dismiss the box.
+std::vector<double> TimeAreaButton(pid_t pid, Window main_window, int runs) {
+  MovePointer(main_window, 262, 102);
+  WaitForIdle(pid);
+  std::vector<double> times;
+  for (int run = 0; run < runs; ++run) {
+    ForgetEvents();
+    const double clicked = NowMs();
+    Click();
+    const Mapped box = WaitForMap("velkaro");
+    times.push_back(box.at_ms - clicked - kPauseMs);
+    WaitForFocus(box.window);
+    Key(XK_Return);
+    WaitForUnmap(box.window);
+    WaitForIdle(pid);
+  }
+  return times;
+}
+
+// Ends Velkaro with a click on its close button (关闭程序), since after a
+// click on the area button the focus is no longer on the close button.
+void EndWithCloseButton(pid_t pid, Window main_window) {
+  MovePointer(main_window, 265, 160);
+  Click();
+  const int status = WaitForExit(pid);
+  if (!(WIFEXITED(status) && WEXITSTATUS(status) == 0)) Fail("Velkaro did not end with status 0");
+}
+
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  const size_t n = values.size();
+  return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+std::string Cell(const std::vector<double>& values) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%.1f (%.1f..%.1f)", Median(values),
+                *std::min_element(values.begin(), values.end()),
+                *std::max_element(values.begin(), values.end()));
+  return text;
+}
+
+const char* Verdict(bool met) { return met ? "met" : "**not met**"; }
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 4) Fail("usage: xmeasure VELKARO BARE_WINDOW RUNS");
+  const Program velkaro{argv[1], "Velkaro v1.0", true};
+  const Program bare{argv[2], "bare", false};
+  const int runs = std::atoi(argv[3]);
+  if (runs < 1) Fail("RUNS must be at least 1");
+
+  display = XOpenDisplay(nullptr);
+  if (!display) Fail("cannot open the display");
+  int xtest_event, xtest_error, xtest_major, xtest_minor;
+  if (!XTestQueryExtension(display, &xtest_event, &xtest_error, &xtest_major, &xtest_minor))
+    Fail("the X server has no XTest");
+  XSetErrorHandler(IgnoreErrors);
+  root = DefaultRootWindow(display);
+  utf8_string = XInternAtom(display, "UTF8_STRING", False);
+  net_wm_name = XInternAtom(display, "_NET_WM_NAME", False);
+  XSelectInput(display, root, SubstructureNotifyMask);
+
+  // 1 and 3: starts, the two programs taking turns so that a slow moment of
+  // the machine hurts both alike. One start of each first fills the page
+  // cache and is not counted.
+  std::vector<double> velkaro_map, bare_map, velkaro_peak, bare_peak, velkaro_anon, bare_anon;
+  StartOnce(velkaro);
+  StartOnce(bare);
+  for (int run = 0; run < runs; ++run) {
+    const StartRun v = StartOnce(velkaro);
+    const StartRun b = StartOnce(bare);
+    velkaro_map.push_back(v.map_ms);
+    bare_map.push_back(b.map_ms);
+    velkaro_peak.push_back(v.peak_kb / 1024.0);
+    bare_peak.push_back(b.peak_kb / 1024.0);
+    velkaro_anon.push_back(v.anonymous_kb / 1024.0);
+    bare_anon.push_back(b.anonymous_kb / 1024.0);
+  }
+  std::fprintf(stderr, "starts: done\n");
+
+  // 2a: the area button with the text the window opens with.
+  ForgetEvents();
+  pid_t pid = Start(velkaro.path);
+  Mapped main_window = WaitForMap(velkaro.title);
+  WaitForFocus(main_window.window);
+  const std::vector<double> sample_click = TimeAreaButton(pid, main_window.window, runs);
+  EndWithCloseButton(pid, main_window.window);
+  std::fprintf(stderr, "area button, sample text: done\n");
+
+  // 2b: the same with about 1 MB of text, pasted from the CLIPBOARD selection
+  // into the text box (click in it, Ctrl+A, Ctrl+V). The paste is over when
+  // the text has arrived (the program has grown by several MB) and the
+  // program is idle again.
+  const Atom clipboard = XInternAtom(display, "CLIPBOARD", False);
+  for (const double end = NowMs() + kDeadlineMs; XGetSelectionOwner(display, clipboard) == None;) {
+    if (NowMs() > end) Fail("nobody serves the CLIPBOARD selection");
+    PauseMs(5);
+  }
+  ForgetEvents();
+  pid = Start(velkaro.path);
+  main_window = WaitForMap(velkaro.title);
+  WaitForFocus(main_window.window);
+  MovePointer(main_window.window, 100, 130);
+  Click();
+  WaitForIdle(pid);
+  const long rss_before_kb = StatusKb(pid, "VmRSS");
+  const double cpu_before = CpuMs(pid);
+  const double paste_started = NowMs();
+  Key(XK_a, true);
+  Key(XK_v, true);
+  for (const double end = NowMs() + kDeadlineMs; StatusKb(pid, "VmRSS") < rss_before_kb + 4096;) {
+    if (NowMs() > end) Fail("the pasted text did not arrive");
+    PauseMs(5);
+  }
+  WaitForIdle(pid);
+  const double paste_wall_ms = NowMs() - paste_started;
+  const double paste_cpu_ms = CpuMs(pid) - cpu_before;
+  const long rss_after_kb = StatusKb(pid, "VmRSS");
+  const std::vector<double> large_click = TimeAreaButton(pid, main_window.window, runs);
+  EndWithCloseButton(pid, main_window.window);
+
+  // The table, in Markdown: each cell is the median, then min..max over the runs.
+  const double start_ratio = Median(velkaro_map) / (Median(bare_map) + kPauseMs);
+  const double peak_ratio = Median(velkaro_peak) / Median(bare_peak);
+  char result[64];
+  std::printf("\n%d runs each, on Xvfb without a window manager; median (min..max).\n\n", runs);
+  std::printf("| measurement | velkaro | bare window | result | target | |\n");
+  std::printf("|---|---|---|---|---|---|\n");
+  std::snprintf(result, sizeof result, "ratio %.3f", start_ratio);
+  std::printf("| 1. exec -> main window mapped (ms) | %s | %s | %s | <= 1.05 | %s |\n",
+              Cell(velkaro_map).c_str(), Cell(bare_map).c_str(), result,
+              Verdict(start_ratio <= 1.05));
+  std::printf(
+      "| 2. click 计算面积 -> box mapped, less 200 ms, sample text (ms) | %s | | | <= 20 "
+      "| %s |\n",
+      Cell(sample_click).c_str(), Verdict(Median(sample_click) <= 20));
+  std::printf("| 2. the same with 1 MB of text (ms) | %s | | | <= 100 | %s |\n",
+              Cell(large_click).c_str(), Verdict(Median(large_click) <= 100));
+  std::snprintf(result, sizeof result, "ratio %.3f", peak_ratio);
+  std::printf("| 3. peak resident memory, VmHWM (MiB) | %s | %s | %s | <= 1.10 | %s |\n",
+              Cell(velkaro_peak).c_str(), Cell(bare_peak).c_str(), result,
+              Verdict(peak_ratio <= 1.10));
+  std::snprintf(result, sizeof result, "ratio %.3f", Median(velkaro_anon) / Median(bare_anon));
+  std::printf("| 3. of it anonymous (not shareable), RssAnon (MiB) | %s | %s | %s | | |\n",
+              Cell(velkaro_anon).c_str(), Cell(bare_anon).c_str(), result);
+  std::printf(
+      "\nThe first click on the area button took %.1f ms (sample text) and %.1f ms "
+      "(1 MB).\n",
+      sample_click.front(), large_click.front());
+  std::printf(
+      "The 1 MB paste itself: %.0f ms until idle, %.0f ms of main-thread processor "
+      "time; resident size %.1f -> %.1f MiB.\n",
+      paste_wall_ms, paste_cpu_ms, rss_before_kb / 1024.0, rss_after_kb / 1024.0);
+  XCloseDisplay(display);
+  return 0;
+}
