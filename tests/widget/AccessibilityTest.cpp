@@ -13,7 +13,7 @@
 #include <memory>
 #include <string>
 
-#include "BrowserRecorder.h"
+#include "MainWindowFixture.h"
 #include "Unit1.h"
 #include "classlib/qt/QtWidgets.h"
 
@@ -29,24 +29,7 @@ QAccessibleInterface* AccessibleOf(const TControl& control) {
 
 QString NameOf(const TControl& control) { return AccessibleOf(control)->text(QAccessible::Name); }
 
-class MainWindowAccessibilityTest : public testing::Test {
- protected:
-  void SetUp() override {
-    QDesktopServices::setUrlHandler(QStringLiteral("http"), &browser_, "open");
-    form_ = std::make_unique<TForm1>(nullptr);
-    form_->Load();
-    form_->Show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(qt::WidgetOf(*form_)));
-  }
-
-  void TearDown() override {
-    form_.reset();
-    QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
-  }
-
-  BrowserRecorder browser_;
-  std::unique_ptr<TForm1> form_;
-};
+using MainWindowAccessibilityTest = MainWindowFixture;
 
 TEST_F(MainWindowAccessibilityTest, EveryControlHasItsRoleAndName) {
   struct Expected {

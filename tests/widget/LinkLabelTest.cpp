@@ -7,7 +7,7 @@
 #include <QUrl>
 #include <memory>
 
-#include "BrowserRecorder.h"
+#include "MainWindowFixture.h"
 #include "Unit1.h"
 #include "classlib/qt/QtWidgets.h"
 
@@ -15,25 +15,9 @@ using namespace classlib;
 
 namespace {
 
-class LinkLabelTest : public testing::Test {
+class LinkLabelTest : public MainWindowFixture {
  protected:
-  void SetUp() override {
-    QDesktopServices::setUrlHandler(QStringLiteral("http"), &browser_, "open");
-    form_ = std::make_unique<TForm1>(nullptr);
-    form_->Load();
-    form_->Show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(qt::WidgetOf(*form_)));
-  }
-
-  void TearDown() override {
-    form_.reset();
-    QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
-  }
-
   QLabel* Label(TLabel* label) const { return qobject_cast<QLabel*>(qt::WidgetOf(*label)); }
-
-  BrowserRecorder browser_;
-  std::unique_ptr<TForm1> form_;
 };
 
 TEST_F(LinkLabelTest, BothLinksLookAsLinksFromTheStart) {
