@@ -2,7 +2,6 @@
 
 #include <cctype>
 #include <cstdlib>
-#include <cstdio>
 #include <stdexcept>
 
 #include "classlib/core/Platform.h"
@@ -140,8 +139,8 @@ void TApplication::Adopt(TForm* form) {
   try {
     form->Load();
   } catch (const std::exception& error) {
-    std::fprintf(stderr, "%s: cannot build the window %s: %s\n", title_.c_str(), form->ClassName(),
-                 error.what());
+    platform::ReportStartFailure(title_ + ": cannot build the window " + form->ClassName() +
+                                 ": " + error.what());
     std::exit(1);
   }
 }

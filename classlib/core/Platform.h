@@ -17,7 +17,9 @@ namespace classlib::platform {
 // Starts the toolkit. Without a usable display, prints one line saying so and
 // ends the process with status 1.
 void Start();
-bool Started();
+
+// Tells the user why the program cannot start, where the user will see it.
+void ReportStartFailure(const std::string& message);
 
 // Creates the window of a form and the widgets of all its controls, attaching
 // each control's peer.

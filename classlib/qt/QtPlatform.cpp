@@ -128,7 +128,9 @@ void Start() {
   QApplication::setQuitOnLastWindowClosed(false);
 }
 
-bool Started() { return application != nullptr; }
+void ReportStartFailure(const std::string& message) {
+  std::fprintf(stderr, "%s\n", message.c_str());
+}
 
 void RunMessageLoop() { QApplication::exec(); }
 

@@ -1,6 +1,5 @@
 #include "classlib/qt/QtWidgets.h"
 
-#include <QAbstractTextDocumentLayout>
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QApplication>
@@ -14,8 +13,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
-#include <QScrollBar>
-#include <QTextBlock>
+#include <QTextDocument>
 #include <QWindow>
 
 #include <algorithm>

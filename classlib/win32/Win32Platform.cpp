@@ -1,6 +1,7 @@
 // The application's side of Windows: start-up, the message loop, the plain
 // message box.
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -94,8 +95,6 @@ void Start() {
   started = true;
 }
 
-bool Started() { return started; }
-
 namespace {
 
 bool KeyIsDown(int key) { return (GetKeyState(key) & 0x8000) != 0; }
@@ -127,6 +126,13 @@ bool HandleFormKey(const MSG& message) {
 }
 
 }  // namespace
+
+// A program started from a console prints the message there too; one
+// started from the desktop has no console, so the message comes in a box.
+void ReportStartFailure(const std::string& message) {
+  std::fprintf(stderr, "%s\n", message.c_str());
+  MessageBoxW(nullptr, win32::Widen(message).c_str(), nullptr, MB_OK | MB_ICONERROR);
+}
 
 void RunMessageLoop() {
   MSG message;
