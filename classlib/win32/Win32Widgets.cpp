@@ -51,13 +51,14 @@ TControl* ControlOf(::HWND window) {
 // The part every control's window shares: it belongs to one control, shows
 // that control's font, and sits at its place in the form's scrolled client
 // area.
-class WindowPeer {
+template <class Base>
+class WindowPeer : public Base {
  public:
-  virtual ~WindowPeer() {
+  ~WindowPeer() override {
     if (window_ && IsWindow(window_)) DestroyWindow(window_);
     if (font_) DeleteObject(font_);
   }
-  ::HWND Window() const { return window_; }
+  void* NativeHandle() const override { return window_; }
 
  protected:
   void Create(TControl& control, const wchar_t* window_class, DWORD style, DWORD ex_style,
@@ -86,7 +87,7 @@ class WindowPeer {
   HFONT font_ = nullptr;
 };
 
-class LabelPeer final : public ControlPeer, public WindowPeer {
+class LabelPeer final : public WindowPeer<ControlPeer> {
  public:
   LabelPeer(TLabel& label, ::HWND parent) : label_(label) {
     Create(label, L"STATIC", SS_LEFT | SS_NOTIFY | SS_NOPREFIX, 0, parent);
@@ -114,13 +115,12 @@ class LabelPeer final : public ControlPeer, public WindowPeer {
     Place(label_, width, height);
     InvalidateRect(window_, nullptr, TRUE);
   }
-  void* NativeHandle() const override { return window_; }
 
  private:
   TLabel& label_;
 };
 
-class ButtonPeer final : public ControlPeer, public WindowPeer {
+class ButtonPeer final : public WindowPeer<ControlPeer> {
  public:
   ButtonPeer(TButton& button, ::HWND parent) : button_(button) {
     Create(button, L"BUTTON", BS_PUSHBUTTON | WS_TABSTOP, 0, parent);
@@ -130,13 +130,12 @@ class ButtonPeer final : public ControlPeer, public WindowPeer {
     ApplyFont(*button_.Font());
     Place(button_, button_.Width(), button_.Height());
   }
-  void* NativeHandle() const override { return window_; }
 
  private:
   TButton& button_;
 };
 
-class MemoWindowPeer final : public MemoPeer, public WindowPeer {
+class MemoWindowPeer final : public WindowPeer<MemoPeer> {
  public:
   MemoWindowPeer(TMemo& memo, ::HWND parent) : memo_(memo) {
     DWORD style = ES_MULTILINE | ES_WANTRETURN | ES_AUTOVSCROLL | WS_TABSTOP;
@@ -154,7 +153,6 @@ class MemoWindowPeer final : public MemoPeer, public WindowPeer {
   void SetText(const std::string& text) override {
     SetWindowTextW(window_, Widen(text).c_str());
   }
-  void* NativeHandle() const override { return window_; }
 
  private:
   TMemo& memo_;
