@@ -47,11 +47,13 @@ build() {
 # start_virtual_display WORKDIR: starts a private X server (Xvfb, 1024x768,
 # no window manager), exports DISPLAY and sets XVFB_PID for the caller to end
 # it. Xvfb writes its display number to the pipe once it accepts connections,
-# so reading that line is the wait for it to be ready.
+# so reading that line is the wait for it to be ready. -noreset: by default
+# the server resets whenever its last client leaves, and turns away whoever
+# connects meanwhile.
 start_virtual_display() {
   local workdir=$1 number
   mkfifo "$workdir/displayfd"
-  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$workdir/displayfd" \
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$workdir/displayfd" \
     2>"$workdir/xvfb.log" &
   XVFB_PID=$!
   if ! read -r -t 20 number <"$workdir/displayfd"; then

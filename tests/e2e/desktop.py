@@ -44,8 +44,11 @@ class VirtualDesktop:
     def __init__(self, window_manager=True, size="1024x768"):
         self.home = tempfile.mkdtemp(prefix="velkaro-e2e-")
         read_end, write_end = os.pipe()
+        # -noreset: by default the server resets whenever its last client
+        # leaves, and turns away whoever connects meanwhile.
         self.xvfb = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", size + "x24", "-nolisten", "tcp"],
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", size + "x24", "-nolisten", "tcp",
+             "-noreset"],
             pass_fds=[write_end], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(write_end)
         with os.fdopen(read_end) as display_pipe:
@@ -62,8 +65,12 @@ class VirtualDesktop:
         if window_manager:
             self.window_manager = subprocess.Popen(["openbox", "--sm-disable"], env=self.env,
                                                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-            wait_for(lambda: "_NET_SUPPORTING_WM_CHECK(WINDOW)" in self.run("xprop", "-root"),
-                     "openbox to manage the screen")
+            try:
+                wait_for(lambda: "_NET_SUPPORTING_WM_CHECK(WINDOW)" in self.run("xprop", "-root"),
+                         "openbox to manage the screen")
+            except AssertionError:
+                self.close()
+                raise
 
     def close(self):
         for process in (self.window_manager, self.xvfb):
