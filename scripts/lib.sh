@@ -5,7 +5,7 @@ ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 BUILD=${VELKARO_BUILD:-$ROOT/build}
 
 # What building and running the program needs, on Debian 12.
-PROGRAM_PACKAGES=(cmake ninja-build g++ qt6-base-dev libgl-dev fonts-wqy-microhei xdg-utils
+PROGRAM_PACKAGES=(cmake ninja-build g++ qt6-base-dev libgl-dev libxcb1-dev fonts-wqy-microhei xdg-utils
                   xvfb openbox xdotool x11-utils imagemagick
                   # For the Debian package: CPack finds its libraries with file and dpkg-shlibdeps.
                   dpkg-dev file)

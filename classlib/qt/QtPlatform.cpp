@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "classlib/core/Platform.h"
+#include "classlib/qt/QtFrameExtents.h"
 
 namespace classlib::platform {
 
@@ -50,7 +51,7 @@ void HoldMessage(QtMsgType type, const QMessageLogContext&, const QString& messa
 
 // The message box of ShowMessage. Qt centres a parentless box on the
 // available area, which comes out too high on some screens; this one centres
-// itself on the whole screen once its size is known.
+// itself, frame included, on the whole screen.
 class PlainMessageBox final : public QMessageBox {
  public:
   PlainMessageBox(const QString& caption, const QString& text)
@@ -68,36 +69,28 @@ class PlainMessageBox final : public QMessageBox {
   }
 
  protected:
-  // Centres the box, frame included. Its size settles only after it is shown,
-  // and the frame is known only once a window manager has decorated it,
-  // which Qt reports to the window as an exposure, not as a move.
+  // The box's size settles only once it is shown, and its frame only once a
+  // window manager has decorated it.
   bool event(QEvent* event) override {
     const bool handled = QMessageBox::event(event);
-    if (event->type() == QEvent::Show) {
-      windowHandle()->installEventFilter(this);
+    if (event->type() == QEvent::Show || event->type() == QEvent::Resize ||
+        event->type() == qt::FrameExtentsChangedEvent())
       Centre();
-    } else if (event->type() == QEvent::Resize) {
-      Centre();
-    }
     return handled;
   }
 
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (watched == windowHandle() && event->type() == QEvent::Expose) Centre();
-    return QMessageBox::eventFilter(watched, event);
-  }
-
  private:
+  // Works on the native window: the widget's own idea of its frame lags
+  // behind the window manager's.
   void Centre() {
-    const QRect frame = frameGeometry();
-    if (frame.size() == centred_size_) return;
-    centred_size_ = frame.size();
+    QWindow* window = windowHandle();
+    if (!window) return;
+    const QRect frame = window->frameGeometry();
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
-    move(screen.x() + (screen.width() - frame.width()) / 2,
-         screen.y() + (screen.height() - frame.height()) / 2);
+    const QPoint centred(screen.x() + (screen.width() - frame.width()) / 2,
+                         screen.y() + (screen.height() - frame.height()) / 2);
+    if (frame.topLeft() != centred) window->setFramePosition(centred);
   }
-
-  QSize centred_size_;
 };
 
 }  // namespace
@@ -122,6 +115,7 @@ void Start() {
   const QtMessageHandler previous = qInstallMessageHandler(HoldMessage);
   application = new QApplication(argc, argv);
   qInstallMessageHandler(previous);
+  qt::WatchFrameExtents();
   for (const auto& [type, message] : held_messages)
     qt_message_output(type, QMessageLogContext(), message);
   held_messages.clear();

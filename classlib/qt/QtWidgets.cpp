@@ -21,6 +21,7 @@
 
 #include "classlib/core/Forms.h"
 #include "classlib/core/Platform.h"
+#include "classlib/qt/QtFrameExtents.h"
 
 namespace classlib::qt {
 
@@ -402,9 +403,10 @@ class FormWindow final : public QMainWindow {
       case QEvent::Move:
       case QEvent::Resize:
       case QEvent::Show:
-        if (windowHandle() && windowHandle()->frameMargins() != applied_frame_) ApplyGeometry();
+        FollowFrame();
         break;
       default:
+        if (event->type() == FrameExtentsChangedEvent()) FollowFrame();
         break;
     }
     return handled;
@@ -423,6 +425,11 @@ class FormWindow final : public QMainWindow {
   }
 
  private:
+  // A window manager that frames the window changes its outer rectangle.
+  void FollowFrame() {
+    if (windowHandle() && windowHandle()->frameMargins() != applied_frame_) ApplyGeometry();
+  }
+
   TForm& form_;
   QWidget* client_ = nullptr;
   QMargins applied_frame_;
