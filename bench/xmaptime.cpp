@@ -15,46 +15,22 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "XTools.h"
+
 extern char** environ;
 
 namespace {
 
+using xtools::Fail;
+using xtools::NowMs;
+using xtools::Title;
+
 constexpr double kDeadlineMs = 60000;
-
-double NowMs() {
-  using Ms = std::chrono::duration<double, std::milli>;
-  return Ms(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-
-[[noreturn]] void Fail(const std::string& what) {
-  std::fprintf(stderr, "xmaptime: %s\n", what.c_str());
-  std::exit(1);
-}
-
-int IgnoreErrors(Display*, XErrorEvent*) { return 0; }
-
-std::string Title(Display* display, Window window) {
-  const Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
-  const Atom name = XInternAtom(display, "_NET_WM_NAME", False);
-  Atom type;
-  int format;
-  unsigned long count, after;
-  unsigned char* data = nullptr;
-  std::string title;
-  if (XGetWindowProperty(display, window, name, 0, 256, False, utf8, &type, &format, &count,
-                         &after, &data) == Success &&
-      data)
-    title.assign(reinterpret_cast<char*>(data), count);
-  if (data) XFree(data);
-  return title;
-}
 
 double TimeOneStart(Display* display, const std::string& title, char** command) {
   XSync(display, True);  // forget what came before
@@ -88,12 +64,11 @@ int main(int argc, char** argv) {
   const int runs = std::atoi(argv[2]);
   Display* display = XOpenDisplay(nullptr);
   if (!display) Fail("cannot open the display");
-  XSetErrorHandler(IgnoreErrors);
+  XSetErrorHandler(xtools::IgnoreErrors);
   XSelectInput(display, DefaultRootWindow(display), SubstructureNotifyMask);
   TimeOneStart(display, title, argv + 3);
   std::vector<double> times;
   for (int run = 0; run < runs; ++run) times.push_back(TimeOneStart(display, title, argv + 3));
-  std::sort(times.begin(), times.end());
-  std::printf("%.1f (%.1f..%.1f)\n", times[times.size() / 2], times.front(), times.back());
+  std::printf("%s\n", xtools::Summary(times).c_str());
   return 0;
 }

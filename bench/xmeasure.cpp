@@ -18,17 +18,24 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "XTools.h"
+
 extern char** environ;
 
 namespace {
+
+using xtools::Fail;
+using xtools::IgnoreErrors;
+using xtools::Median;
+using xtools::NowMs;
+using xtools::Summary;
+using xtools::Title;
 
 // Both the window and every answer of the area button wait this long on
 // purpose; the program's own cost is what remains.
@@ -44,40 +51,9 @@ struct Program {
 
 Display* display;
 Window root;
-Atom utf8_string;
-Atom net_wm_name;
-
-double NowMs() {
-  using Ms = std::chrono::duration<double, std::milli>;
-  return Ms(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-
-[[noreturn]] void Fail(const std::string& what) {
-  std::fprintf(stderr, "xmeasure: %s\n", what.c_str());
-  std::exit(1);
-}
-
-// A window can vanish between its notification and our question about it;
-// Xlib's default handler would end the helper for that.
-int IgnoreErrors(Display*, XErrorEvent*) { return 0; }
 
 // The pause between two looks in a poll loop; every such loop has a deadline.
 void PauseMs(int milliseconds) { poll(nullptr, 0, milliseconds); }
-
-// The window's title as Qt sets it, in UTF-8; empty for windows without one.
-std::string Title(Window window) {
-  Atom type;
-  int format;
-  unsigned long count, after;
-  unsigned char* data = nullptr;
-  std::string title;
-  if (XGetWindowProperty(display, window, net_wm_name, 0, 256, False, utf8_string, &type, &format,
-                         &count, &after, &data) == Success &&
-      data)
-    title.assign(reinterpret_cast<char*>(data), count);
-  if (data) XFree(data);
-  return title;
-}
 
 // Reads X events until `match` accepts one and returns the moment that event
 // was read; the events it passes over are of no interest.
@@ -110,7 +86,7 @@ Mapped WaitForMap(const std::string& title) {
   Mapped mapped{};
   mapped.at_ms = WaitForEvent(
       [&](const XEvent& event) {
-        if (event.type != MapNotify || Title(event.xmap.window) != title) return false;
+        if (event.type != MapNotify || Title(display, event.xmap.window) != title) return false;
         mapped.window = event.xmap.window;
         return true;
       },
@@ -299,20 +275,6 @@ void EndWithCloseButton(pid_t pid, Window main_window) {
   if (!(WIFEXITED(status) && WEXITSTATUS(status) == 0)) Fail("Velkaro did not end with status 0");
 }
 
-double Median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  const size_t n = values.size();
-  return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
-
-std::string Cell(const std::vector<double>& values) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%.1f (%.1f..%.1f)", Median(values),
-                *std::min_element(values.begin(), values.end()),
-                *std::max_element(values.begin(), values.end()));
-  return text;
-}
-
 const char* Verdict(bool met) { return met ? "met" : "**not met**"; }
 
 }  // namespace
@@ -331,8 +293,6 @@ int main(int argc, char** argv) {
     Fail("the X server has no XTest");
   XSetErrorHandler(IgnoreErrors);
   root = DefaultRootWindow(display);
-  utf8_string = XInternAtom(display, "UTF8_STRING", False);
-  net_wm_name = XInternAtom(display, "_NET_WM_NAME", False);
   XSelectInput(display, root, SubstructureNotifyMask);
 
   // 1 and 3: starts, the two programs taking turns so that a slow moment of
@@ -403,21 +363,21 @@ int main(int argc, char** argv) {
   std::printf("|---|---|---|---|---|---|\n");
   std::snprintf(result, sizeof result, "ratio %.3f", start_ratio);
   std::printf("| 1. exec -> main window mapped (ms) | %s | %s | %s | <= 1.05 | %s |\n",
-              Cell(velkaro_map).c_str(), Cell(bare_map).c_str(), result,
+              Summary(velkaro_map).c_str(), Summary(bare_map).c_str(), result,
               Verdict(start_ratio <= 1.05));
   std::printf(
       "| 2. click 计算面积 -> box mapped, less 200 ms, sample text (ms) | %s | | | <= 20 "
       "| %s |\n",
-      Cell(sample_click).c_str(), Verdict(Median(sample_click) <= 20));
+      Summary(sample_click).c_str(), Verdict(Median(sample_click) <= 20));
   std::printf("| 2. the same with 1 MB of text (ms) | %s | | | <= 100 | %s |\n",
-              Cell(large_click).c_str(), Verdict(Median(large_click) <= 100));
+              Summary(large_click).c_str(), Verdict(Median(large_click) <= 100));
   std::snprintf(result, sizeof result, "ratio %.3f", peak_ratio);
   std::printf("| 3. peak resident memory, VmHWM (MiB) | %s | %s | %s | <= 1.10 | %s |\n",
-              Cell(velkaro_peak).c_str(), Cell(bare_peak).c_str(), result,
+              Summary(velkaro_peak).c_str(), Summary(bare_peak).c_str(), result,
               Verdict(peak_ratio <= 1.10));
   std::snprintf(result, sizeof result, "ratio %.3f", Median(velkaro_anon) / Median(bare_anon));
   std::printf("| 3. of it anonymous (not shareable), RssAnon (MiB) | %s | %s | %s | | |\n",
-              Cell(velkaro_anon).c_str(), Cell(bare_anon).c_str(), result);
+              Summary(velkaro_anon).c_str(), Summary(bare_anon).c_str(), result);
   std::printf(
       "\nThe first click on the area button took %.1f ms (sample text) and %.1f ms "
       "(1 MB).\n",
