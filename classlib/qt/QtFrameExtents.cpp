@@ -1,7 +1,7 @@
 #include "classlib/qt/QtFrameExtents.h"
 
 #include <QAbstractNativeEventFilter>
-#include <QApplication>
+#include <QGuiApplication>
 #include <QByteArray>
 #include <QWidget>
 
@@ -35,10 +35,8 @@ class FrameExtentsWatcher final : public QAbstractNativeEventFilter {
     if ((event->response_type & 0x7f) != XCB_PROPERTY_NOTIFY) return false;
     const auto* notify = static_cast<const xcb_property_notify_event_t*>(message);
     if (notify->atom != frame_extents_) return false;
-    for (QWidget* window : QApplication::topLevelWidgets()) {
-      if (window->internalWinId() == notify->window)
-        QCoreApplication::postEvent(window, new QEvent(FrameExtentsChangedEvent()));
-    }
+    if (QWidget* window = QWidget::find(notify->window))
+      QCoreApplication::postEvent(window, new QEvent(FrameExtentsChangedEvent()));
     return false;
   }
 
@@ -57,7 +55,7 @@ void WatchFrameExtents() {
   // Other platforms, offscreen among them, may offer an X11 interface too.
   if (QGuiApplication::platformName() != QLatin1String("xcb")) return;
   auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
-  if (!x11 || !x11->connection()) return;
+  if (!x11) return;
   const xcb_atom_t frame_extents = InternAtom(x11->connection(), "_NET_FRAME_EXTENTS");
   if (frame_extents == XCB_ATOM_NONE) return;
   static FrameExtentsWatcher watcher(frame_extents);

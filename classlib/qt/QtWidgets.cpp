@@ -399,16 +399,10 @@ class FormWindow final : public QMainWindow {
  protected:
   bool event(QEvent* event) override {
     const bool handled = QMainWindow::event(event);
-    switch (event->type()) {
-      case QEvent::Move:
-      case QEvent::Resize:
-      case QEvent::Show:
-        FollowFrame();
-        break;
-      default:
-        if (event->type() == FrameExtentsChangedEvent()) FollowFrame();
-        break;
-    }
+    const QEvent::Type type = event->type();
+    if (type == QEvent::Move || type == QEvent::Resize || type == QEvent::Show ||
+        type == FrameExtentsChangedEvent())
+      FollowFrame();
     return handled;
   }
 
