@@ -7,7 +7,7 @@ include(GNUInstallDirs)
 # AppStream component and its themed icon. The running windows announce it
 # too, which is how docks and task bars find the entry that belongs to them.
 set(VELKARO_APP_ID example.vk.Velkaro)
-target_compile_definitions(classlib PRIVATE "CLASSLIB_DESKTOP_FILE_NAME=\"${VELKARO_APP_ID}\"")
+target_compile_definitions(classlib_qt PRIVATE "CLASSLIB_DESKTOP_FILE_NAME=\"${VELKARO_APP_ID}\"")
 
 install(TARGETS velkaro RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}")
 install(FILES "resources/${VELKARO_APP_ID}.desktop"

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "classlib/core/Text.h"
+
 namespace classlib {
 
 namespace {
@@ -97,18 +99,24 @@ void TControl::Click() {
   if (on_click_) on_click_(this);
 }
 
+std::string TControl::AccessibleName() const { return TrimBlanks(caption_); }
+
 void TControl::AttachPeer(std::unique_ptr<ControlPeer> peer) {
   peer_ = std::move(peer);
   Changed();
 }
 
-void TControl::SetMeasuredSize(int width, int height) {
+void TControl::SetSize(int width, int height) {
   width_ = width;
   height_ = height;
 }
 
 void TControl::Changed() {
-  if (peer_) peer_->Update();
+  if (peer_) {
+    BeforeUpdate();
+    peer_->Update();
+  }
+  if (parent_) parent_->ChildChanged();
 }
 
 void TControl::ApplyProperty(const LayoutProperty& property, const HandlerLookup& handlers) {
@@ -124,10 +132,9 @@ void TControl::ApplyProperty(const LayoutProperty& property, const HandlerLookup
   else if (name == "Font.Color") font_.SetColor(ColorValue(property));
   else if (name == "Font.Style") font_.SetStyle(FontStyleValue(property));
   else if (name == "Font.Charset") {
-    const std::string& charset = IdentifierValue(property);
-    if (charset == "DEFAULT_CHARSET") font_.SetCharset(DEFAULT_CHARSET);
-    else if (charset == "GB2312_CHARSET") font_.SetCharset(GB2312_CHARSET);
-    else ThrowUnknownValue(property);
+    // Text is Unicode throughout, shown in the desktop's default character
+    // set; that is the only value a layout may give.
+    if (IdentifierValue(property) != "DEFAULT_CHARSET") ThrowUnknownValue(property);
   } else if (name == "ParentFont") {
     parent_font_ = BooleanValue(property);
     if (parent_font_ && parent_) ParentFontChanged(*parent_->Font());
@@ -153,6 +160,28 @@ std::vector<TWinControl*> TWinControl::TabList() const {
   return list;
 }
 
+std::vector<TControl*> TWinControl::CreationOrder() const {
+  std::vector<TControl*> order;
+  for (TWinControl* control : TabList()) order.push_back(control);
+  for (TControl* control : controls_)
+    if (std::find(order.begin(), order.end(), control) == order.end()) order.push_back(control);
+  return order;
+}
+
+TSize TWinControl::ClientExtent() const {
+  TSize extent;
+  for (const TControl* control : controls_) {
+    extent.width = std::max(extent.width, control->Left() + control->Width());
+    extent.height = std::max(extent.height, control->Top() + control->Height());
+  }
+  return extent;
+}
+
+void TWinControl::ChildChanged() {
+  for (TControl* control : controls_)
+    if (auto* memo = dynamic_cast<TMemo*>(control)) memo->UpdateAccessibleName();
+}
+
 void TWinControl::FontChanged() {
   for (TControl* control : controls_) control->ParentFontChanged(*Font());
 }
@@ -176,6 +205,16 @@ void TLabel::SetTransparent(bool transparent) {
   Changed();
 }
 
+void TLabel::BeforeUpdate() {
+  if (!auto_size_) return;
+  const TSize extent = static_cast<LabelPeer*>(Peer())->TextExtent();
+  SetSize(extent.width, extent.height);
+}
+
+void TLabel::CreatePeer(Backend& backend, FormPeer& form) {
+  AttachPeer(backend.CreateLabelPeer(*this, form));
+}
+
 void TLabel::ApplyProperty(const LayoutProperty& property, const HandlerLookup& handlers) {
   if (property.name == "AutoSize") {
     auto_size_ = BooleanValue(property);
@@ -190,17 +229,25 @@ void TLabel::ApplyProperty(const LayoutProperty& property, const HandlerLookup& 
 TButton::TButton(TComponent* owner) : TWinControl(owner) { SetTabStop(true); }
 
 void TButton::ApplyProperty(const LayoutProperty& property, const HandlerLookup& handlers) {
-  if (property.name == "Default") default_ = BooleanValue(property);
-  else if (property.name == "Cancel") cancel_ = BooleanValue(property);
-  else TWinControl::ApplyProperty(property, handlers);
+  if (property.name == "Font.Color")
+    throw LayoutError(property.line, "a TButton shows its caption in the desktop's button colour; "
+                                     "it has no Font.Color");
+  TWinControl::ApplyProperty(property, handlers);
+}
+
+void TButton::CreatePeer(Backend& backend, FormPeer& form) {
+  AttachPeer(backend.CreateButtonPeer(*this, form));
 }
 
 TMemo::TMemo(TComponent* owner) : TWinControl(owner) { SetTabStop(true); }
 
-std::string TMemo::Text() const { return memo_peer_ ? memo_peer_->Text() : text_; }
+std::string TMemo::Text() const {
+  if (!Editor()) return text_;
+  return ReplaceLineBreaks(Editor()->Text(), Editor()->LineBreak(), "\r\n");
+}
 
 void TMemo::SetText(const std::string& text) {
-  if (memo_peer_) memo_peer_->SetText(text);
+  if (Editor()) Editor()->SetText(ReplaceLineBreaks(text, "\r\n", Editor()->LineBreak()));
   else text_ = text;
 }
 
@@ -210,10 +257,64 @@ void TMemo::SetLines(const std::vector<std::string>& lines) {
   SetText(text);
 }
 
-void TMemo::AttachPeer(std::unique_ptr<ControlPeer> peer) {
-  memo_peer_ = dynamic_cast<MemoPeer*>(peer.get());
-  if (memo_peer_) memo_peer_->SetText(text_);
-  TWinControl::AttachPeer(std::move(peer));
+// The widget takes the text over; the core keeps no copy meanwhile.
+void TMemo::CreatePeer(Backend& backend, FormPeer& form) {
+  AttachPeer(backend.CreateMemoPeer(*this, form));
+  SetText(text_);
+  text_.clear();
+}
+
+void TMemo::UpdateAccessibleName() {
+  std::string name = AccessibleName();
+  if (!Editor() || name == accessible_name_) return;
+  accessible_name_ = std::move(name);
+  Editor()->SetAccessibleName(accessible_name_);
+}
+
+namespace {
+
+bool OverlapsHorizontally(const TControl& a, const TControl& b) {
+  return a.Left() < b.Left() + b.Width() && b.Left() < a.Left() + a.Width();
+}
+
+int Bottom(const TControl& control) { return control.Top() + control.Height(); }
+
+}  // namespace
+
+// Labels beside the box, or above something else that stands between them
+// and the box, are no heading of it.
+std::string TMemo::AccessibleName() const {
+  if (!Parent()) return {};
+  const std::vector<TControl*>& controls = Parent()->Controls();
+  const TLabel* nearest = nullptr;
+  for (const TControl* control : controls) {
+    const auto* label = dynamic_cast<const TLabel*>(control);
+    if (label && Bottom(*label) <= Top() && OverlapsHorizontally(*label, *this) &&
+        (!nearest || Bottom(*label) > Bottom(*nearest)))
+      nearest = label;
+  }
+  if (!nearest) return {};
+  std::vector<const TLabel*> row;
+  for (const TControl* control : controls) {
+    if (control == this || !OverlapsHorizontally(*control, *this)) continue;
+    const auto* label = dynamic_cast<const TLabel*>(control);
+    // No label above ends lower than the nearest, so those that end below its
+    // top share its row.
+    if (label && Bottom(*label) <= Top() && Bottom(*label) > nearest->Top())
+      row.push_back(label);
+    else if (Bottom(*control) > Bottom(*nearest) && Bottom(*control) <= Top())
+      return {};
+  }
+  std::sort(row.begin(), row.end(),
+            [](const TLabel* a, const TLabel* b) { return a->Left() < b->Left(); });
+  std::string name;
+  for (const TLabel* label : row) {
+    const std::string caption = TrimBlanks(label->Caption());
+    if (caption.empty()) continue;
+    if (!name.empty()) name += ' ';
+    name += caption;
+  }
+  return name;
 }
 
 void TMemo::ApplyProperty(const LayoutProperty& property, const HandlerLookup& handlers) {

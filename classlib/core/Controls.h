@@ -4,33 +4,15 @@
 #include <string>
 #include <vector>
 
+#include "classlib/core/Backend.h"
 #include "classlib/core/Components.h"
 #include "classlib/core/Graphics.h"
 #include "classlib/core/Handles.h"
 
 namespace classlib {
 
+class TForm;
 class TWinControl;
-
-// The backend's counterpart of a control: the widget that shows it. The core
-// keeps every property; the peer redraws from them when told.
-class ControlPeer {
- public:
-  virtual ~ControlPeer() = default;
-  // Takes over every property of the control again: bounds, caption, colours,
-  // font, cursor.
-  virtual void Update() = 0;
-  // The toolkit's own handle of the window, for calls that take an owner.
-  virtual void* NativeHandle() const { return nullptr; }
-};
-
-// The peer of a text box also owns its text while it is on screen, because the
-// user edits it there.
-class MemoPeer : public ControlPeer {
- public:
-  virtual std::string Text() const = 0;
-  virtual void SetText(const std::string& text) = 0;
-};
 
 class TControl : public TComponent {
  public:
@@ -41,6 +23,7 @@ class TControl : public TComponent {
   int Top() const { return top_; }
   int Width() const { return width_; }
   int Height() const { return height_; }
+  TRect BoundsRect() const { return {left_, top_, width_, height_}; }
   void SetBounds(int left, int top, int width, int height);
 
   const std::string& Caption() const { return caption_; }
@@ -62,22 +45,33 @@ class TControl : public TComponent {
 
   const TNotifyEvent& OnClick() const { return on_click_; }
   void SetOnClick(TNotifyEvent handler) { on_click_ = std::move(handler); }
-  // Runs the OnClick handler, if there is one.
+  // Runs the OnClick handler, if there is one. Backends call it for a click.
   virtual void Click();
+
+  // What assistive technology announces the control as: by default its
+  // caption without the blanks that only pad it on screen.
+  virtual std::string AccessibleName() const;
 
   void ApplyProperty(const LayoutProperty& property, const HandlerLookup& handlers) override;
 
+  // The widget that shows the control, once its form has been shown.
   ControlPeer* Peer() const { return peer_.get(); }
-  virtual void AttachPeer(std::unique_ptr<ControlPeer> peer);
-  // For a control that sizes itself: the backend reports the size it measured.
-  void SetMeasuredSize(int width, int height);
+  // Creates the control's peer through the backend, inside the form's.
+  virtual void CreatePeer(Backend& backend, FormPeer& form) = 0;
 
   // Takes the parent's font again, when the control still follows it.
   void ParentFontChanged(const TFont& parent_font);
 
  protected:
-  // Tells the peer, if any, to show the current properties.
+  void AttachPeer(std::unique_ptr<ControlPeer> peer);
+  // Shows the current properties: tells the peer, if any, and the parent,
+  // whose other controls may depend on this one.
   void Changed();
+  // Runs before the peer shows a change: the place for a control to settle
+  // what depends on the peer (a label's measured size).
+  virtual void BeforeUpdate() {}
+  // Sets the size without telling the peer; for BeforeUpdate.
+  void SetSize(int width, int height);
 
  private:
   int left_ = 0;
@@ -110,6 +104,12 @@ class TWinControl : public TControl {
   const std::vector<TControl*>& Controls() const { return controls_; }
   // The children that take the keyboard focus, in tab order.
   std::vector<TWinControl*> TabList() const;
+  // The children in the order their peers are created: those in the tab list
+  // first, in tab order, then the others as the layout lists them.
+  std::vector<TControl*> CreationOrder() const;
+  // The size that holds every child: the client area scrolls when it is
+  // smaller.
+  TSize ClientExtent() const;
 
   void ApplyProperty(const LayoutProperty& property, const HandlerLookup& handlers) override;
 
@@ -119,6 +119,9 @@ class TWinControl : public TControl {
  private:
   friend class TControl;  // keeps controls_ in step with SetParent
   void FontChanged();
+  // A child changed: the accessible names that its neighbours take from it
+  // may have changed too.
+  void ChildChanged();
 
   int tab_order_ = -1;
   bool tab_stop_ = false;
@@ -130,32 +133,34 @@ class TLabel final : public TControl {
   explicit TLabel(TComponent* owner);
   const char* ClassName() const override { return "TLabel"; }
 
+  // A label sizes itself to its caption, trailing blanks included.
   bool AutoSize() const { return auto_size_; }
   bool Transparent() const { return transparent_; }
   void SetTransparent(bool transparent);
+  // A label that does something when clicked is a link.
+  bool IsLink() const { return static_cast<bool>(OnClick()); }
 
   void ApplyProperty(const LayoutProperty& property, const HandlerLookup& handlers) override;
+  void CreatePeer(Backend& backend, FormPeer& form) override;
+
+ protected:
+  void BeforeUpdate() override;
 
  private:
   bool auto_size_ = true;
   bool transparent_ = false;
 };
 
+// A push button. As on the desktops the class library stands in for, it
+// draws its caption in the desktop's own button text colour: its font's
+// colour does not apply, and a layout may not set one.
 class TButton final : public TWinControl {
  public:
   explicit TButton(TComponent* owner);
   const char* ClassName() const override { return "TButton"; }
 
-  // The default button answers Enter anywhere in the window, the cancel
-  // button Esc; a button that is neither answers only when it has the focus.
-  bool Default() const { return default_; }
-  bool Cancel() const { return cancel_; }
-
   void ApplyProperty(const LayoutProperty& property, const HandlerLookup& handlers) override;
-
- private:
-  bool default_ = false;
-  bool cancel_ = false;
+  void CreatePeer(Backend& backend, FormPeer& form) override;
 };
 
 enum TScrollStyle { ssNone, ssHorizontal, ssVertical, ssBoth };
@@ -172,16 +177,29 @@ class TMemo final : public TWinControl {
   void SetLines(const std::vector<std::string>& lines);
 
   TScrollStyle ScrollBars() const { return scroll_bars_; }
+  bool HasVerticalScrollBar() const { return scroll_bars_ == ssVertical || scroll_bars_ == ssBoth; }
+  bool HasHorizontalScrollBar() const {
+    return scroll_bars_ == ssHorizontal || scroll_bars_ == ssBoth;
+  }
   bool WordWrap() const { return word_wrap_; }
 
+  // The row of labels standing directly above the box, as a sighted user
+  // reads its heading: their captions from left to right, trimmed.
+  std::string AccessibleName() const override;
+
   void ApplyProperty(const LayoutProperty& property, const HandlerLookup& handlers) override;
-  void AttachPeer(std::unique_ptr<ControlPeer> peer) override;
+  void CreatePeer(Backend& backend, FormPeer& form) override;
 
  private:
+  friend class TWinControl;
+  MemoPeer* Editor() const { return static_cast<MemoPeer*>(Peer()); }
+  // Tells the peer the accessible name when it has changed.
+  void UpdateAccessibleName();
+
   std::string text_;
+  std::string accessible_name_;
   TScrollStyle scroll_bars_ = ssNone;
   bool word_wrap_ = true;
-  MemoPeer* memo_peer_ = nullptr;
 };
 
 }  // namespace classlib

@@ -1,12 +1,9 @@
 #include "classlib/core/Dialogs.h"
 
 #include "classlib/core/Forms.h"
-#include "classlib/core/Platform.h"
 
 namespace classlib {
 
-void ShowMessage(const std::string& text) {
-  platform::ShowMessageBox(Application->Title(), text);
-}
+void ShowMessage(const std::string& text) { Application->MessageBox(text); }
 
 }  // namespace classlib

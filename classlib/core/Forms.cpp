@@ -1,10 +1,12 @@
 #include "classlib/core/Forms.h"
 
 #include <cctype>
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <stdexcept>
 
-#include "classlib/core/Platform.h"
+#include "classlib/core/Backend.h"
 #include "classlib/core/Resources.h"
 
 namespace classlib {
@@ -95,15 +97,32 @@ TNotifyEvent TForm::FindHandler(const std::string& name, int line) const {
   return handler->second;
 }
 
+TRect TForm::OuterRect() const {
+  if (position_ == poScreenCenter)
+    return CentredIn(DesktopBackend().ScreenRect(), {Width(), Height()});
+  return BoundsRect();
+}
+
 void TForm::Show() {
-  if (!Peer()) AttachPeer(platform::CreateFormPeer(*this));
-  visible_ = true;
+  if (!Peer()) {
+    Backend& backend = DesktopBackend();
+    AttachPeer(backend.CreateFormPeer(*this));
+    for (TControl* control : CreationOrder()) control->CreatePeer(backend, *Peer());
+    // The window's size and scroll extent depend on the controls' sizes.
+    Changed();
+  }
   Peer()->Show();
+  const std::vector<TWinControl*> tab_list = TabList();
+  if (!tab_list.empty()) tab_list.front()->Peer()->SetFocus();
 }
 
 void TForm::Close() {
-  visible_ = false;
   if (Application->MainForm() == this) Application->Terminate();
+}
+
+// The layout reader makes forms only at the top of a layout.
+void TForm::CreatePeer(Backend&, FormPeer&) {
+  throw std::logic_error("a form cannot be placed inside another form");
 }
 
 void TForm::ApplyProperty(const LayoutProperty& property, const HandlerLookup& handlers) {
@@ -129,9 +148,15 @@ void TForm::ApplyProperty(const LayoutProperty& property, const HandlerLookup& h
 TApplication::~TApplication() { DestroyComponents(); }
 
 void TApplication::Initialize() {
-  platform::Start();
-  if (title_.empty()) title_ = DefaultApplicationTitle(platform::ModuleFileName());
-  platform::SetApplicationIcon(FindResource("MAINICON"));
+  Backend& backend = DesktopBackend();
+  backend.Start();
+  if (title_.empty()) title_ = DefaultApplicationTitle(backend.ModuleFileName());
+  backend.SetApplicationIcon(FindResource("MAINICON"));
+}
+
+void TApplication::MessageBox(const std::string& text) {
+  Backend& backend = DesktopBackend();
+  backend.ShowMessageBox({title_, text, backend.ScreenRect().width / 2});
 }
 
 void TApplication::Adopt(TForm* form) {
@@ -139,16 +164,14 @@ void TApplication::Adopt(TForm* form) {
   try {
     form->Load();
   } catch (const std::exception& error) {
-    platform::ReportStartFailure(title_ + ": cannot build the window " + form->ClassName() +
-                                 ": " + error.what());
-    std::exit(1);
+    FailStart(std::string("cannot build the window ") + form->ClassName() + ": " + error.what());
   }
 }
 
 void TApplication::Run() {
   if (main_form_ && !terminated_) {
     main_form_->Show();
-    if (!terminated_) platform::RunMessageLoop();
+    if (!terminated_) DesktopBackend().RunMessageLoop();
   }
   main_form_ = nullptr;
   DestroyComponents();
@@ -156,7 +179,17 @@ void TApplication::Run() {
 
 void TApplication::Terminate() {
   terminated_ = true;
-  platform::QuitMessageLoop();
+  DesktopBackend().QuitMessageLoop();
+}
+
+// It may be called while the toolkit is half started, so it ends the process
+// without running anyone's destructors.
+void FailStart(const std::string& what) {
+  Backend& backend = DesktopBackend();
+  const std::string program = std::filesystem::path(backend.ModuleFileName()).filename().string();
+  backend.ReportStartFailure(program.empty() ? what : program + ": " + what);
+  std::fflush(nullptr);
+  std::_Exit(1);
 }
 
 std::string DefaultApplicationTitle(std::string_view program_path) {

@@ -11,12 +11,6 @@
 
 namespace classlib {
 
-// The peer of a window.
-class FormPeer : public ControlPeer {
- public:
-  virtual void Show() = 0;
-};
-
 enum TPosition { poDesigned, poScreenCenter };
 
 // A top-level window, built from the layout description that the program
@@ -36,7 +30,9 @@ class TForm : public TWinControl {
   ~TForm() override;
 
   TPosition Position() const { return position_; }
-  bool Visible() const { return visible_; }
+  // Where the window's outer rectangle, frame included, goes when it first
+  // appears: where designed, or centred on the screen.
+  TRect OuterRect() const;
 
   // Builds the controls from the layout, then runs OnCreate.
   void Load();
@@ -46,6 +42,8 @@ class TForm : public TWinControl {
   // Builds the controls from the given layout text (without running OnCreate).
   void LoadLayout(std::string_view layout);
 
+  // Creates the window and its controls' widgets the first time, then shows
+  // and activates it with the focus on the first control in tab order.
   void Show();
   // Closing the application's main form ends the application.
   void Close();
@@ -53,6 +51,7 @@ class TForm : public TWinControl {
   FormPeer* Peer() const { return static_cast<FormPeer*>(TControl::Peer()); }
 
   void ApplyProperty(const LayoutProperty& property, const HandlerLookup& handlers) override;
+  void CreatePeer(Backend& backend, FormPeer& form) override;
 
  protected:
   template <class T>
@@ -75,7 +74,6 @@ class TForm : public TWinControl {
   void LoadChild(const LayoutObject& object, const HandlerLookup& handlers);
 
   TPosition position_ = poDesigned;
-  bool visible_ = false;
   TNotifyEvent on_create_;
   std::map<std::string, std::function<bool(TComponent*)>> fields_;
   std::map<std::string, TNotifyEvent> handlers_;
@@ -89,6 +87,12 @@ class TApplication final : public TComponent {
 
   // Starts the desktop toolkit and sets the default title and the main icon.
   void Initialize();
+
+  // The plain message box: modal to the application, no icon, one OK button
+  // that Enter and Esc also press, the title as its caption, centred on the
+  // screen, the text wrapped at half the screen's width. Returns when the
+  // user has dismissed it.
+  void MessageBox(const std::string& text);
 
   // Creates a form of class T, owned by the application, builds it from its
   // layout and runs its OnCreate handler. The first form created is the main

@@ -41,18 +41,11 @@ void TFont::SetStyle(TFontStyles style) {
   Changed();
 }
 
-void TFont::SetCharset(TFontCharset charset) {
-  if (charset_ == charset) return;
-  charset_ = charset;
-  Changed();
-}
-
 void TFont::Assign(const TFont& other) {
   name_ = other.name_;
   height_ = other.height_;
   color_ = other.color_;
   style_ = other.style_;
-  charset_ = other.charset_;
   Changed();
 }
 

@@ -24,8 +24,6 @@ inline constexpr int BlueOf(TColor color) { return static_cast<int>((color >> 16
 
 enum TCursor { crDefault = 0, crArrow = -2, crHandPoint = -21 };
 
-enum TFontCharset { DEFAULT_CHARSET = 1, GB2312_CHARSET = 134 };
-
 enum TFontStyle : unsigned { fsBold = 1, fsItalic = 2, fsUnderline = 4, fsStrikeOut = 8 };
 using TFontStyles = unsigned;  // a set of TFontStyle bits
 
@@ -42,14 +40,12 @@ class TFont final {
   int Size() const;
   TColor Color() const { return color_; }
   TFontStyles Style() const { return style_; }
-  TFontCharset Charset() const { return charset_; }
 
   void SetName(const std::string& name);
   void SetHeight(int height);
   void SetSize(int points);
   void SetColor(TColor color);
   void SetStyle(TFontStyles style);
-  void SetCharset(TFontCharset charset);
 
   // Copies every attribute at once, as a child does when it takes its
   // parent's font.
@@ -65,7 +61,6 @@ class TFont final {
   int height_ = -11;
   TColor color_ = clWindowText;
   TFontStyles style_ = 0;
-  TFontCharset charset_ = DEFAULT_CHARSET;
   std::function<void()> on_change_;
 };
 

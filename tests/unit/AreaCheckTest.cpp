@@ -32,12 +32,9 @@ TEST(AreaCheck, AnyOtherListIsRefused) {
         << '"' << text << '"';
 }
 
-TEST(HomePage, TheLinksOpenTheShownAddressWithATrailingSlashAndNoScheme) {
-  EXPECT_EQ(DisplayAddress(), std::string(HomePageHost) + "/GPS");
-  EXPECT_EQ(LinkAddress(), DisplayAddress() + "/");
-  EXPECT_EQ(std::string(HomePageHost).find("://"), std::string::npos);
-  const std::string host = HomePageHost;
-  EXPECT_EQ(host.substr(host.size() - 8), ".example") << "a reserved name, no one's real site";
+TEST(HomePage, TheLinksShowTheSiteWithoutAndOpenItWithATrailingSlash) {
+  EXPECT_EQ(DisplayAddress(), "www.vk.example/GPS");
+  EXPECT_EQ(LinkAddress(), "www.vk.example/GPS/");
 }
 
 }  // namespace

@@ -98,8 +98,10 @@ INSTANTIATE_TEST_SUITE_P(
 class TProbeForm final : public TForm {
  public:
   TLabel* Label1 = nullptr;
+  TButton* Button1 = nullptr;
   explicit TProbeForm(const std::string& layout) : TForm(nullptr), layout_(layout) {
     Field("Label1", Label1);
+    Field("Button1", Button1);
     Event("Label1Click", &TProbeForm::Label1Click);
   }
   const char* ClassName() const override { return "TProbeForm"; }
@@ -111,9 +113,9 @@ class TProbeForm final : public TForm {
   std::string layout_;
 };
 
-std::string ProbeLayout(const std::string& label_body) {
+std::string ProbeLayout(const std::string& label_body, const std::string& button_body = "") {
   return "object Probe: TProbeForm\n  Font.Height = -13\n  object Label1: TLabel\n" + label_body +
-         "  end\nend\n";
+         "  end\n  object Button1: TButton\n" + button_body + "  end\nend\n";
 }
 
 TEST(LayoutLoader, BuildsFieldsAndWiresHandlers) {
@@ -170,8 +172,17 @@ INSTANTIATE_TEST_SUITE_P(
                    "object P: TProbeForm\n  object Label1: TLabel\n  end\n"
                    "  object Label9: TLabel\n  end\nend\n",
                    4, "no field named Label9"},
+        // What no backend would show is refused, not dropped.
+        BadBinding{"default button", ProbeLayout("", "    Default = True\n"), 6,
+                   "TButton has no property 'Default'"},
+        BadBinding{"cancel button", ProbeLayout("", "    Cancel = True\n"), 6,
+                   "TButton has no property 'Cancel'"},
+        BadBinding{"button text colour", ProbeLayout("", "    Font.Color = clBlue\n"), 6,
+                   "it has no Font.Color"},
+        BadBinding{"another character set", ProbeLayout("    Font.Charset = GB2312_CHARSET\n"), 4,
+                   "unknown value 'GB2312_CHARSET' for Font.Charset"},
         BadBinding{"field without a control", "object P: TProbeForm\nend\n", 1,
-                   "needs Label1"},
+                   "needs Button1"},
         BadBinding{"field of another class",
                    "object P: TProbeForm\n  object Label1: TButton\n  end\nend\n", 2,
                    "Label1 is not a TButton"},
@@ -247,8 +258,6 @@ TEST_F(MainLayoutTest, PlacesEveryControlWithItsText) {
 TEST_F(MainLayoutTest, TabOrderLeavesLabelsOutAndStartsAtTheCloseButton) {
   const std::vector<TWinControl*> order = form_.TabList();
   EXPECT_EQ(order, (std::vector<TWinControl*>{form_.Button2, form_.Memo1, form_.Button1}));
-  EXPECT_FALSE(form_.Button1->Default() || form_.Button1->Cancel());
-  EXPECT_FALSE(form_.Button2->Default() || form_.Button2->Cancel());
 }
 
 TEST_F(MainLayoutTest, TextBoxHoldsTheSampleLinesEachEndedByCrLf) {

@@ -19,6 +19,7 @@
 
 #include "Unit1.h"
 #include "classlib/core/Dialogs.h"
+#include "classlib/qt/QtMessageBox.h"
 #include "classlib/qt/QtWidgets.h"
 
 using namespace classlib;
@@ -44,7 +45,9 @@ struct SeenMessageBox {
   bool modal = false;
   bool ok_has_icon = true;
   QRect frame;
-  int label_width = 0;
+  QSize text_size;          // the size of the label that shows the text
+  int text_height_needed = 0;  // what the label needs to show all of its text
+  bool text_wraps = false;
   qint64 shown_after_ms = -1;
 };
 
@@ -81,8 +84,11 @@ class MessageBoxWatcher {
     seen_.ok_has_icon = !box->button(QMessageBox::Ok)->icon().isNull();
     seen_.modal = box->windowModality() == Qt::ApplicationModal;
     seen_.frame = box->frameGeometry();
-    if (auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label")))
-      seen_.label_width = label->width();
+    if (auto* label = box->findChild<QLabel*>(qt::PlainMessageBox::kTextName)) {
+      seen_.text_size = label->size();
+      seen_.text_height_needed = label->heightForWidth(label->width());
+      seen_.text_wraps = label->wordWrap();
+    }
     QTest::keyClick(box, dismiss_key_);
   }
 
@@ -95,7 +101,9 @@ class MessageBoxWatcher {
 // The real window, built from the program's own layout, shown and active.
 class MainWindowTest : public testing::Test {
  protected:
-  void SetUp() override {
+  void SetUp() override { OpenWindow(); }
+
+  void OpenWindow() {
     QElapsedTimer created;
     created.start();
     form_ = std::make_unique<TForm1>(nullptr);
@@ -253,9 +261,14 @@ TEST_F(MainWindowTest, ALongMessageWrapsWithinHalfTheScreen) {
   std::string text;
   for (int i = 0; i < 12; ++i) text += "请输入正确的能构成闭合形状的gps数据 ";
   ShowMessage(text);
-  ASSERT_TRUE(watcher.Seen().seen);
-  EXPECT_GT(watcher.Seen().label_width, 0);
-  EXPECT_LE(watcher.Seen().label_width, QGuiApplication::primaryScreen()->geometry().width() / 2);
+  const SeenMessageBox& box = watcher.Seen();
+  ASSERT_TRUE(box.seen);
+  EXPECT_TRUE(box.text_wraps);
+  EXPECT_GT(box.text_size.width(), 0);
+  EXPECT_LE(box.text_size.width(), QGuiApplication::primaryScreen()->geometry().width() / 2);
+  EXPECT_GE(box.text_size.height(), box.text_height_needed) << "the whole text shows";
+  EXPECT_GE(box.text_size.height(), 2 * QFontMetrics(QApplication::font()).lineSpacing())
+      << "on more than one line";
 }
 
 TEST_F(MainWindowTest, AnyEditIsRefusedAndUndoingItBringsTheAreaBack) {
@@ -302,17 +315,26 @@ TEST_F(MainWindowTest, AnyEditIsRefusedAndUndoingItBringsTheAreaBack) {
   }
 }
 
-TEST_F(MainWindowTest, EnterOrSpaceOnTheFocusedCloseButtonEndsTheProgram) {
-  // The form is not the main form here, so its ending shows only as the
-  // application's Terminated flag; end to end the program really exits.
+// Each key on its own, in a window of its own, must end the message loop: it
+// is run here as the program runs it, and must return before the deadline.
+TEST_F(MainWindowTest, EnterOrSpaceOnTheFocusedCloseButtonEndsTheMessageLoop) {
   for (Qt::Key key : {Qt::Key_Return, Qt::Key_Space}) {
-    int clicks = 0;
-    const auto connection = QObject::connect(CloseButton(), &QPushButton::clicked, [&] { ++clicks; });
-    QTest::keyClick(CloseButton(), key);
-    QObject::disconnect(connection);
-    EXPECT_EQ(clicks, 1) << "key " << key;
+    if (key != Qt::Key_Return) OpenWindow();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return QApplication::focusWidget() == CloseButton(); },
+                                kDeadlineMs))
+        << "key " << key;
+    bool timed_out = false;
+    QTimer::singleShot(0, CloseButton(), [this, key] { QTest::keyClick(CloseButton(), key); });
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    QObject::connect(&deadline, &QTimer::timeout, [&timed_out] {
+      timed_out = true;
+      QCoreApplication::exit(1);
+    });
+    deadline.start(kDeadlineMs);
+    EXPECT_EQ(QApplication::exec(), 0) << "key " << key;
+    EXPECT_FALSE(timed_out) << "key " << key;
   }
-  EXPECT_TRUE(Application->Terminated());
 }
 
 TEST_F(MainWindowTest, ControlsStayPutAndScrollBarsAppearWhenTheWindowShrinks) {

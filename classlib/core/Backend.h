@@ -1,0 +1,150 @@
+#pragma once
+
+// The one interface between the class library's core and a desktop toolkit.
+//
+// The core decides; a backend draws and reports input. Everything that the
+// window does and that does not depend on the toolkit (where the window goes,
+// the tab order and the first focus, which labels size themselves, line
+// breaks, accessible names, the message box's wrap width and centre, the text
+// of a start-up failure) is computed by the core and read by the backend from
+// the core's objects. Exactly one backend is linked into a program; the core
+// and the program never see its toolkit.
+//
+// What a backend implements: the Backend class below, and one peer per
+// control kind (FormPeer, LabelPeer, ButtonPeer, MemoPeer).
+//
+// What a backend calls back into the core, and when:
+// - TControl::Click(): when the user clicks a button or a label, presses a
+//   focused button with Space or Enter, or an assistive technology invokes
+//   the control's default action. Called from the message loop, never from
+//   inside another core call.
+// - TForm::Close(): when the user closes the window (its close box, its
+//   system menu, Alt+F4), after the backend has hidden it. Closing the main
+//   form ends the program.
+// - FailStart(): from Backend::Start() when the toolkit cannot start, with
+//   what failed. It does not return.
+// A backend reads the core's objects (TForm, TLabel, TMemo, ...) whenever a
+// peer's Update() asks it to; it never changes them.
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "classlib/core/Geometry.h"
+
+namespace classlib {
+
+class TButton;
+class TForm;
+class TLabel;
+class TMemo;
+
+// The backend's counterpart of a control: the widget that shows it.
+class ControlPeer {
+ public:
+  virtual ~ControlPeer() = default;
+  // Shows every property of the control again: bounds (in its form's client
+  // area), caption, font, colours, cursor. Called by the core after each
+  // change, and once right after the peer is created.
+  virtual void Update() = 0;
+  // Gives the control the keyboard focus, now or, while its window is not
+  // active, as soon as the window is activated.
+  virtual void SetFocus() = 0;
+  // The toolkit's own handle of the widget, for calls that take an owner.
+  virtual void* NativeHandle() const = 0;
+};
+
+class LabelPeer : public ControlPeer {
+ public:
+  // The size that the label's caption takes in the label's font, trailing
+  // blanks included, as it stands in the core now (not as last shown). The
+  // core sizes a label to it when the label sizes itself.
+  virtual TSize TextExtent() const = 0;
+};
+
+class ButtonPeer : public ControlPeer {};
+
+// The text box's widget owns the text while it is on screen, because the user
+// edits it there. Its lines are separated by LineBreak(); the core converts
+// from and to its own CR LF.
+class MemoPeer : public ControlPeer {
+ public:
+  virtual std::string Text() const = 0;
+  virtual void SetText(const std::string& text) = 0;
+  virtual std::string_view LineBreak() const { return "\n"; }
+  // What assistive technology announces the text box as; the core computes it
+  // from the labels around it.
+  virtual void SetAccessibleName(const std::string& name) = 0;
+};
+
+// A top-level window, whose client area holds the controls' widgets. Update()
+// places its outer rectangle, frame included, at TForm::OuterRect() and makes
+// its client area scroll over TForm::ClientExtent() when it is smaller.
+class FormPeer : public ControlPeer {
+ public:
+  // Shows and activates the window, honouring a minimised or maximised start
+  // that whoever started the program asked for.
+  virtual void Show() = 0;
+};
+
+// A modal message box, as TApplication::MessageBox asks for it: no icon, one
+// OK button that Enter and Esc also press, the caption, the text wrapped at
+// wrap_width pixels. The backend centres its outer rectangle on the screen
+// with CentredIn(ScreenRect(), outer size), again whenever its frame changes.
+struct MessageBoxRequest {
+  std::string caption;
+  std::string text;
+  int wrap_width = 0;
+};
+
+class Backend {
+ public:
+  virtual ~Backend() = default;
+
+  // Starts the toolkit; calls FailStart() when it cannot.
+  virtual void Start() = 0;
+  // Tells the user why the program cannot start, where the user will see it:
+  // the line is complete, the core has composed it.
+  virtual void ReportStartFailure(const std::string& line) = 0;
+
+  // The full path of the running program's file.
+  virtual std::string ModuleFileName() const = 0;
+  // The application's icon, as the program carries it (an .ico file).
+  virtual void SetApplicationIcon(std::string_view icon_file) = 0;
+  // The primary screen, in the same pixels as the layout.
+  virtual TRect ScreenRect() const = 0;
+
+  // The peers. The core creates the form's peer first, then one peer for each
+  // control, those that take the focus first and in tab order: a backend's
+  // focus chain follows the order of creation.
+  virtual std::unique_ptr<FormPeer> CreateFormPeer(TForm& form) = 0;
+  virtual std::unique_ptr<LabelPeer> CreateLabelPeer(TLabel& label, FormPeer& form) = 0;
+  virtual std::unique_ptr<ButtonPeer> CreateButtonPeer(TButton& button, FormPeer& form) = 0;
+  virtual std::unique_ptr<MemoPeer> CreateMemoPeer(TMemo& memo, FormPeer& form) = 0;
+
+  // Dispatches events until QuitMessageLoop(), which may be called from a
+  // handler the loop runs.
+  virtual void RunMessageLoop() = 0;
+  virtual void QuitMessageLoop() = 0;
+
+  // Returns when the user has dismissed the box.
+  virtual void ShowMessageBox(const MessageBoxRequest& request) = 0;
+
+  // Blocks the GUI thread: the windows neither repaint nor answer meanwhile.
+  virtual void Sleep(unsigned milliseconds) = 0;
+
+  // Hands a complete address (it has its scheme) to the desktop's default
+  // program for it, owned by the given window (a NativeHandle(), or null).
+  // Nothing passes through a command shell. Returns whether it was handed on.
+  virtual bool OpenAddress(void* owner, const std::string& address, int show_command) = 0;
+};
+
+// The backend linked into this program. Each backend defines it; the object
+// lives until the process ends.
+Backend& DesktopBackend();
+
+// Ends a program that cannot start: "<program file>: <what>", reported
+// through the backend, then exit status 1.
+[[noreturn]] void FailStart(const std::string& what);
+
+}  // namespace classlib

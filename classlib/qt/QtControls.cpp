@@ -1,0 +1,237 @@
+#include "classlib/qt/QtControls.h"
+
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPalette>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTextDocument>
+#include <algorithm>
+#include <cstdlib>
+
+#include "classlib/qt/QtAccessibility.h"
+#include "classlib/qt/QtWidgets.h"
+
+namespace classlib::qt {
+
+QColor ToQColor(TColor color) {
+  if (IsSystemColor(color)) {
+    const QPalette palette = QGuiApplication::palette();
+    switch (color) {
+      case clWindowText:
+        return palette.color(QPalette::WindowText);
+      case clBtnFace:
+      default:
+        return palette.color(QPalette::Window);
+    }
+  }
+  return QColor(RedOf(color), GreenOf(color), BlueOf(color));
+}
+
+QFont ToQFont(const TFont& font) {
+  QFont qfont(QString::fromStdString(font.Name()));
+  qfont.setStyleHint(QFont::SansSerif);
+  qfont.setPixelSize(std::max(1, std::abs(font.Height())));
+  qfont.setBold(font.Style() & fsBold);
+  qfont.setItalic(font.Style() & fsItalic);
+  qfont.setUnderline(font.Style() & fsUnderline);
+  qfont.setStrikeOut(font.Style() & fsStrikeOut);
+  return qfont;
+}
+
+namespace {
+
+void ApplyCursor(QWidget* widget, TCursor cursor) {
+  switch (cursor) {
+    case crArrow:
+      widget->setCursor(Qt::ArrowCursor);
+      break;
+    case crHandPoint:
+      widget->setCursor(Qt::PointingHandCursor);
+      break;
+    case crDefault:
+    default:
+      widget->unsetCursor();  // the widget's own: an arrow, an I-beam over text
+      break;
+  }
+}
+
+void SetTextColour(QWidget* widget, const QColor& colour) {
+  QPalette palette = widget->palette();
+  palette.setColor(QPalette::WindowText, colour);
+  palette.setColor(QPalette::Text, colour);
+  widget->setPalette(palette);
+}
+
+// What every control's widget shares: font, cursor and place.
+void ApplyCommon(QWidget* widget, const TControl& control) {
+  widget->setFont(ToQFont(*control.Font()));
+  ApplyCursor(widget, control.Cursor());
+  widget->setGeometry(control.Left(), control.Top(), control.Width(), control.Height());
+}
+
+// The base of every control's peer: it owns the widget, unless Qt has
+// already destroyed it along with its window.
+template <class Base, class WidgetClass>
+class QtControlPeer : public Base, public QtPeer {
+ public:
+  ~QtControlPeer() override { delete widget_.data(); }
+  QWidget* Widget() const override { return widget_; }
+  void* NativeHandle() const override { return widget_.data(); }
+  void SetFocus() override {
+    if (widget_) widget_->setFocus();
+  }
+
+ protected:
+  QPointer<WidgetClass> widget_;
+};
+
+class QtLabel final : public QtControlPeer<LabelPeer, LabelWidget> {
+ public:
+  QtLabel(TLabel& label, QWidget* client) : label_(label) {
+    widget_ = new LabelWidget(label, client);
+  }
+
+  void Update() override {
+    if (!widget_) return;
+    widget_->setText(QString::fromStdString(label_.Caption()));
+    ApplyCommon(widget_, label_);
+    widget_->setAutoFillBackground(!label_.Transparent());
+    QPalette palette = widget_->palette();
+    palette.setColor(QPalette::Window, ToQColor(label_.Color()));
+    widget_->setPalette(palette);
+    SetTextColour(widget_, ToQColor(label_.Font()->Color()));
+  }
+
+  // A plain-text label measures its text by the font's advance and line
+  // height, blanks included.
+  TSize TextExtent() const override {
+    const QFontMetrics metrics(ToQFont(*label_.Font()));
+    return {metrics.horizontalAdvance(QString::fromStdString(label_.Caption())), metrics.height()};
+  }
+
+ private:
+  TLabel& label_;
+};
+
+class ButtonWidget final : public QPushButton {
+ public:
+  explicit ButtonWidget(QWidget* parent) : QPushButton(parent) {
+    setAutoDefault(false);
+    setFocusPolicy(Qt::StrongFocus);
+  }
+
+ protected:
+  // A focused button answers Enter as it answers Space.
+  void keyPressEvent(QKeyEvent* event) override {
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+        event->modifiers() == Qt::NoModifier) {
+      click();
+      return;
+    }
+    QPushButton::keyPressEvent(event);
+  }
+};
+
+class QtButton final : public QtControlPeer<ButtonPeer, ButtonWidget> {
+ public:
+  QtButton(TButton& button, QWidget* client) : button_(button) {
+    widget_ = new ButtonWidget(client);
+    QObject::connect(widget_, &QPushButton::clicked, [&button] { button.Click(); });
+  }
+
+  void Update() override {
+    if (!widget_) return;
+    widget_->setText(QString::fromStdString(button_.Caption()));
+    ApplyCommon(widget_, button_);
+  }
+
+ private:
+  TButton& button_;
+};
+
+class QtMemo final : public QtControlPeer<MemoPeer, QPlainTextEdit> {
+ public:
+  QtMemo(TMemo& memo, QWidget* client) : memo_(memo) {
+    widget_ = new QPlainTextEdit(client);
+    widget_->setTabChangesFocus(true);
+    widget_->setFocusPolicy(Qt::StrongFocus);
+  }
+
+  void Update() override {
+    if (!widget_) return;
+    ApplyCommon(widget_, memo_);
+    SetTextColour(widget_, ToQColor(memo_.Font()->Color()));
+    widget_->setVerticalScrollBarPolicy(memo_.HasVerticalScrollBar() ? Qt::ScrollBarAlwaysOn
+                                                                     : Qt::ScrollBarAlwaysOff);
+    widget_->setHorizontalScrollBarPolicy(memo_.HasHorizontalScrollBar() ? Qt::ScrollBarAlwaysOn
+                                                                         : Qt::ScrollBarAlwaysOff);
+    widget_->setLineWrapMode(memo_.WordWrap() ? QPlainTextEdit::WidgetWidth
+                                              : QPlainTextEdit::NoWrap);
+  }
+
+  // The document ends each paragraph with U+2029 and keeps every other
+  // character as typed (toPlainText would also turn no-break spaces into
+  // plain ones).
+  std::string Text() const override {
+    if (!widget_) return {};
+    QString raw = widget_->document()->toRawText();
+    raw.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+    return raw.toStdString();
+  }
+
+  void SetText(const std::string& text) override {
+    if (widget_) widget_->setPlainText(QString::fromStdString(text));
+  }
+
+  void SetAccessibleName(const std::string& name) override {
+    if (widget_) widget_->setAccessibleName(QString::fromStdString(name));
+  }
+
+ private:
+  TMemo& memo_;
+};
+
+}  // namespace
+
+LabelWidget::LabelWidget(TLabel& label, QWidget* parent) : QLabel(parent), label_(label) {
+  InstallAccessibility();
+  setTextFormat(Qt::PlainText);
+  setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  setFocusPolicy(Qt::NoFocus);
+}
+
+void LabelWidget::mousePressEvent(QMouseEvent* event) {
+  pressed_ = event->button() == Qt::LeftButton;
+}
+
+void LabelWidget::mouseReleaseEvent(QMouseEvent* event) {
+  const bool clicked = pressed_ && event->button() == Qt::LeftButton &&
+                       rect().contains(event->position().toPoint());
+  pressed_ = false;
+  if (clicked) label_.Click();
+}
+
+std::unique_ptr<LabelPeer> CreateQtLabel(TLabel& label, QWidget* client) {
+  return std::make_unique<QtLabel>(label, client);
+}
+
+std::unique_ptr<ButtonPeer> CreateQtButton(TButton& button, QWidget* client) {
+  return std::make_unique<QtButton>(button, client);
+}
+
+std::unique_ptr<MemoPeer> CreateQtMemo(TMemo& memo, QWidget* client) {
+  return std::make_unique<QtMemo>(memo, client);
+}
+
+}  // namespace classlib::qt
+
+namespace classlib::qt {
+
+QWidget* WidgetOf(const TControl& control) {
+  const auto* peer = dynamic_cast<const QtPeer*>(control.Peer());
+  return peer ? peer->Widget() : nullptr;
+}
+
+}  // namespace classlib::qt

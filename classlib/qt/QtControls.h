@@ -1,0 +1,47 @@
+#pragma once
+
+// The peers of labels, buttons and text boxes: Qt widgets in a form's client
+// area.
+
+#include <QColor>
+#include <QFont>
+#include <QLabel>
+#include <QPointer>
+#include <memory>
+
+#include "classlib/core/Controls.h"
+
+namespace classlib::qt {
+
+QColor ToQColor(TColor color);
+QFont ToQFont(const TFont& font);
+
+// What every peer of the Qt backend offers: the widget that shows its control.
+// The widget may already be gone, destroyed by Qt along with its window.
+class QtPeer {
+ public:
+  virtual ~QtPeer() = default;
+  virtual QWidget* Widget() const = 0;
+};
+
+// The widget of a label. Assistive technology reaches the label through it.
+class LabelWidget final : public QLabel {
+ public:
+  LabelWidget(TLabel& label, QWidget* parent);
+  const TLabel& Label() const { return label_; }
+  void Click() { label_.Click(); }
+
+ protected:
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+
+ private:
+  TLabel& label_;
+  bool pressed_ = false;
+};
+
+std::unique_ptr<LabelPeer> CreateQtLabel(TLabel& label, QWidget* client);
+std::unique_ptr<ButtonPeer> CreateQtButton(TButton& button, QWidget* client);
+std::unique_ptr<MemoPeer> CreateQtMemo(TMemo& memo, QWidget* client);
+
+}  // namespace classlib::qt

@@ -1,0 +1,101 @@
+#include "FakeBackend.h"
+
+#include <cstdio>
+
+#include "classlib/core/Forms.h"
+
+using namespace classlib;
+
+namespace fake {
+
+namespace {
+
+// Counts the characters of UTF-8 text.
+int Characters(const std::string& text) {
+  int count = 0;
+  for (const char c : text) count += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  return count;
+}
+
+template <class Base>
+class FakePeer : public Base {
+ public:
+  FakePeer(TControl& control, Record& record) : control_(control), record_(record) {
+    record_.created.push_back(control.Name());
+  }
+  void Update() override {}
+  void SetFocus() override { record_.focused.push_back(control_.Name()); }
+  void* NativeHandle() const override { return const_cast<TControl*>(&control_); }
+
+ protected:
+  TControl& control_;
+  Record& record_;
+};
+
+class FakeForm final : public FakePeer<FormPeer> {
+ public:
+  using FakePeer::FakePeer;
+  void Show() override { ++record_.shown; }
+};
+
+class FakeLabel final : public FakePeer<LabelPeer> {
+ public:
+  using FakePeer::FakePeer;
+  TSize TextExtent() const override {
+    return {Characters(control_.Caption()) * kCharWidth, kLineHeight};
+  }
+};
+
+class FakeButton final : public FakePeer<ButtonPeer> {
+ public:
+  using FakePeer::FakePeer;
+};
+
+class FakeMemo final : public FakePeer<MemoPeer> {
+ public:
+  FakeMemo(TControl& control, Record& record, std::string line_break)
+      : FakePeer(control, record), line_break_(std::move(line_break)) {}
+  std::string Text() const override { return state.text; }
+  void SetText(const std::string& text) override { state.text = text; }
+  std::string_view LineBreak() const override { return line_break_; }
+  void SetAccessibleName(const std::string& name) override { state.accessible_name = name; }
+
+  MemoState state;
+
+ private:
+  std::string line_break_;
+};
+
+}  // namespace
+
+void FakeBackend::ReportStartFailure(const std::string& line) {
+  record.start_failures.push_back(line);
+  std::fprintf(stderr, "%s\n", line.c_str());
+}
+
+std::unique_ptr<FormPeer> FakeBackend::CreateFormPeer(TForm& form) {
+  return std::make_unique<FakeForm>(form, record);
+}
+
+std::unique_ptr<LabelPeer> FakeBackend::CreateLabelPeer(TLabel& label, FormPeer&) {
+  return std::make_unique<FakeLabel>(label, record);
+}
+
+std::unique_ptr<ButtonPeer> FakeBackend::CreateButtonPeer(TButton& button, FormPeer&) {
+  return std::make_unique<FakeButton>(button, record);
+}
+
+std::unique_ptr<MemoPeer> FakeBackend::CreateMemoPeer(TMemo& memo, FormPeer&) {
+  return std::make_unique<FakeMemo>(memo, record, memo_line_break);
+}
+
+FakeBackend& Backend() {
+  static FakeBackend backend;
+  return backend;
+}
+
+const MemoState& StateOf(const TMemo& memo) { return static_cast<FakeMemo*>(memo.Peer())->state; }
+
+}  // namespace fake
+
+Backend& classlib::DesktopBackend() { return fake::Backend(); }

@@ -1,0 +1,78 @@
+#pragma once
+
+// A backend without a display, for unit tests of the core: it records what
+// the core asks of it, and its peers keep what the core tells them.
+
+#include <string>
+#include <vector>
+
+#include "classlib/core/Backend.h"
+
+namespace fake {
+
+struct OpenedAddress {
+  void* owner;
+  std::string address;
+  int show_command;
+};
+
+// Everything the core asked for since the last Reset().
+struct Record {
+  std::vector<std::string> created;       // "Form1", then the controls, in creation order
+  std::vector<std::string> focused;       // controls given the focus
+  std::vector<classlib::MessageBoxRequest> message_boxes;
+  std::vector<unsigned> sleeps;
+  std::vector<OpenedAddress> opened;
+  std::vector<std::string> start_failures;
+  int shown = 0;
+  int quits = 0;
+};
+
+class FakeBackend final : public classlib::Backend {
+ public:
+  Record record;
+  classlib::TRect screen{0, 0, 1024, 768};
+  // How the fake text box separates lines, as a toolkit's editor would.
+  std::string memo_line_break = "\n";
+  bool open_succeeds = true;
+
+  void Reset() { record = Record(); }
+
+  void Start() override {}
+  void ReportStartFailure(const std::string& line) override;
+  std::string ModuleFileName() const override { return "/opt/velkaro/bin/velkaro"; }
+  void SetApplicationIcon(std::string_view) override {}
+  classlib::TRect ScreenRect() const override { return screen; }
+  std::unique_ptr<classlib::FormPeer> CreateFormPeer(classlib::TForm& form) override;
+  std::unique_ptr<classlib::LabelPeer> CreateLabelPeer(classlib::TLabel& label,
+                                                       classlib::FormPeer& form) override;
+  std::unique_ptr<classlib::ButtonPeer> CreateButtonPeer(classlib::TButton& button,
+                                                         classlib::FormPeer& form) override;
+  std::unique_ptr<classlib::MemoPeer> CreateMemoPeer(classlib::TMemo& memo,
+                                                     classlib::FormPeer& form) override;
+  void RunMessageLoop() override {}
+  void QuitMessageLoop() override { ++record.quits; }
+  void ShowMessageBox(const classlib::MessageBoxRequest& request) override {
+    record.message_boxes.push_back(request);
+  }
+  void Sleep(unsigned milliseconds) override { record.sleeps.push_back(milliseconds); }
+  bool OpenAddress(void* owner, const std::string& address, int show_command) override {
+    record.opened.push_back({owner, address, show_command});
+    return open_succeeds;
+  }
+};
+
+FakeBackend& Backend();
+
+// What a fake text box holds, in its own line breaks, and is announced as.
+struct MemoState {
+  std::string text;
+  std::string accessible_name;
+};
+const MemoState& StateOf(const classlib::TMemo& memo);
+
+// Every character measures 6 pixels wide, a line 13 high.
+inline constexpr int kCharWidth = 6;
+inline constexpr int kLineHeight = 13;
+
+}  // namespace fake
