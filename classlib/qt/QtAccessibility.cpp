@@ -4,6 +4,7 @@
 #include <QAccessibleWidget>
 
 #include "classlib/qt/QtControls.h"
+#include "classlib/qt/QtMessageBox.h"
 
 namespace classlib::qt {
 
@@ -55,16 +56,20 @@ class LabelAccessible final : public QAccessibleWidget {
   const TLabel* Label() const { return &static_cast<LabelWidget*>(widget())->Label(); }
 };
 
-QAccessibleInterface* CreateLabelAccessible(const QString&, QObject* object) {
-  auto* label = dynamic_cast<LabelWidget*>(object);
-  return label ? new LabelAccessible(label) : nullptr;
+QAccessibleInterface* CreateAccessible(const QString&, QObject* object) {
+  if (auto* label = dynamic_cast<LabelWidget*>(object)) return new LabelAccessible(label);
+  // A message box is an alert, named by its caption, as screen readers expect
+  // of one.
+  if (auto* box = dynamic_cast<PlainMessageBox*>(object))
+    return new QAccessibleWidget(box, QAccessible::AlertMessage);
+  return nullptr;
 }
 
 }  // namespace
 
 void InstallAccessibility() {
   [[maybe_unused]] static const bool installed =
-      (QAccessible::installFactory(CreateLabelAccessible), true);
+      (QAccessible::installFactory(CreateAccessible), true);
 }
 
 }  // namespace classlib::qt

@@ -1,37 +1,57 @@
 #include "classlib/qt/QtMessageBox.h"
 
+#include <QAccessible>
+#include <QDialogButtonBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QVBoxLayout>
 #include <QWindow>
+#include <climits>
 
+#include "classlib/qt/QtAccessibility.h"
 #include "classlib/qt/QtFrameExtents.h"
 
 namespace classlib::qt {
 
-PlainMessageBox::PlainMessageBox(const MessageBoxRequest& request)
-    : QMessageBox(QMessageBox::NoIcon, QString::fromStdString(request.caption),
-                  QString::fromStdString(request.text), QMessageBox::Ok) {
-  setTextFormat(Qt::PlainText);
+PlainMessageBox::PlainMessageBox(const MessageBoxRequest& request) {
+  InstallAccessibility();
+  setWindowTitle(QString::fromStdString(request.caption));
   setWindowModality(Qt::ApplicationModal);
-  setDefaultButton(QMessageBox::Ok);
-  setEscapeButton(QMessageBox::Ok);
-  button(QMessageBox::Ok)->setIcon(QIcon());  // some styles decorate it; the box is plain
-  // The box shows its text in a label of its own; it is the one that holds
-  // the text.
-  for (QLabel* label : findChildren<QLabel*>()) {
-    if (label->text() != text()) continue;
-    label->setObjectName(QLatin1String(kTextName));
-    label->setWordWrap(true);
-    label->setMaximumWidth(request.wrap_width);
-  }
+  setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                 Qt::WindowCloseButtonHint);
+
+  const QString text = QString::fromStdString(request.text);
+  text_ = new QLabel(text);
+  text_->setTextFormat(Qt::PlainText);
+  text_->setWordWrap(true);
+  // Sized to the wrapped text itself: a layout would guess a wrapped label's
+  // height from some other width.
+  const QRect wrapped = text_->fontMetrics().boundingRect(
+      QRect(0, 0, request.wrap_width, INT_MAX), Qt::TextWordWrap | Qt::TextExpandTabs, text);
+  text_->setFixedSize(wrapped.size());
+
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok);
+  buttons->setCenterButtons(true);
+  ok_ = buttons->button(QDialogButtonBox::Ok);
+  ok_->setDefault(true);
+  connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+
+  auto* layout = new QVBoxLayout(this);
+  layout->setSizeConstraint(QLayout::SetFixedSize);
+  layout->addWidget(text_);
+  layout->addWidget(buttons);
 }
 
 // The box's size settles only once it is shown, and its frame only once a
 // window manager has decorated it.
 bool PlainMessageBox::event(QEvent* event) {
-  const bool handled = QMessageBox::event(event);
-  if (event->type() == QEvent::Show || event->type() == QEvent::Resize ||
-      event->type() == FrameExtentsChangedEvent())
+  const bool handled = QDialog::event(event);
+  const QEvent::Type type = event->type();
+  if (type == QEvent::Show) {
+    QAccessibleEvent alert(this, QAccessible::Alert);
+    QAccessible::updateAccessibility(&alert);
+  }
+  if (type == QEvent::Show || type == QEvent::Resize || type == FrameExtentsChangedEvent())
     Centre();
   return handled;
 }

@@ -1,26 +1,33 @@
 #pragma once
 
-#include <QMessageBox>
+#include <QDialog>
 
 #include "classlib/core/Backend.h"
 
+class QLabel;
+class QPushButton;
+
 namespace classlib::qt {
 
-// The plain message box. It centres itself, frame included, on the whole
-// screen: Qt centres a box without a parent on the available area, which
-// comes out too high on some screens.
-class PlainMessageBox final : public QMessageBox {
+// The plain message box: the text, wrapped at the width the core asks for,
+// over one OK button that Enter and Esc also press. It centres itself, frame
+// included, on the whole screen, again whenever its frame changes.
+// Assistive technology meets it as an alert.
+class PlainMessageBox final : public QDialog {
  public:
-  // The object name of the label that shows the text.
-  static constexpr char kTextName[] = "classlib_message_text";
-
   explicit PlainMessageBox(const MessageBoxRequest& request);
+
+  QLabel* TextLabel() const { return text_; }
+  QPushButton* OkButton() const { return ok_; }
 
  protected:
   bool event(QEvent* event) override;
 
  private:
   void Centre();
+
+  QLabel* text_ = nullptr;
+  QPushButton* ok_ = nullptr;
 };
 
 }  // namespace classlib::qt

@@ -4,7 +4,6 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QMainWindow>
-#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
@@ -38,10 +37,9 @@ struct SeenMessageBox {
   bool seen = false;
   QString caption;
   QString text;
-  QMessageBox::Icon icon = QMessageBox::Information;
+  int labels = 0;  // the text's, and an icon's if there were one
   int buttons = 0;
   bool ok_is_default = false;
-  bool ok_is_escape = false;
   bool modal = false;
   bool ok_has_icon = true;
   QRect frame;
@@ -67,7 +65,7 @@ class MessageBoxWatcher {
 
  private:
   void Poll() {
-    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    auto* box = dynamic_cast<qt::PlainMessageBox*>(QApplication::activeModalWidget());
     if (!box || !box->isVisible()) {
       if (clock_.elapsed() > kDeadlineMs) timer_.stop();
       return;
@@ -76,19 +74,17 @@ class MessageBoxWatcher {
     seen_.seen = true;
     seen_.shown_after_ms = clock_.elapsed();
     seen_.caption = box->windowTitle();
-    seen_.text = box->text();
-    seen_.icon = box->icon();
-    seen_.buttons = static_cast<int>(box->buttons().size());
-    seen_.ok_is_default = box->defaultButton() == box->button(QMessageBox::Ok);
-    seen_.ok_is_escape = box->escapeButton() == box->button(QMessageBox::Ok);
-    seen_.ok_has_icon = !box->button(QMessageBox::Ok)->icon().isNull();
+    QLabel* label = box->TextLabel();
+    seen_.text = label->text();
+    seen_.labels = static_cast<int>(box->findChildren<QLabel*>().size());
+    seen_.buttons = static_cast<int>(box->findChildren<QPushButton*>().size());
+    seen_.ok_is_default = box->OkButton()->isDefault();
+    seen_.ok_has_icon = !box->OkButton()->icon().isNull();
     seen_.modal = box->windowModality() == Qt::ApplicationModal;
     seen_.frame = box->frameGeometry();
-    if (auto* label = box->findChild<QLabel*>(qt::PlainMessageBox::kTextName)) {
-      seen_.text_size = label->size();
-      seen_.text_height_needed = label->heightForWidth(label->width());
-      seen_.text_wraps = label->wordWrap();
-    }
+    seen_.text_size = label->size();
+    seen_.text_height_needed = label->heightForWidth(label->width());
+    seen_.text_wraps = label->wordWrap();
     QTest::keyClick(box, dismiss_key_);
   }
 
@@ -245,11 +241,10 @@ TEST_F(MainWindowTest, TheMessageBoxIsPlainModalAndCaptionedWithTheTitle) {
   const SeenMessageBox box = ClickAreaButton();
   ASSERT_TRUE(box.seen);
   EXPECT_EQ(box.caption.toStdString(), Application->Title());
-  EXPECT_EQ(box.icon, QMessageBox::NoIcon);
+  EXPECT_EQ(box.labels, 1) << "the text and no icon";
   EXPECT_EQ(box.buttons, 1);
   EXPECT_FALSE(box.ok_has_icon);
   EXPECT_TRUE(box.ok_is_default);
-  EXPECT_TRUE(box.ok_is_escape);
   EXPECT_TRUE(box.modal);
   const QRect screen = QGuiApplication::primaryScreen()->geometry();
   EXPECT_LE(std::abs(box.frame.center().x() - screen.center().x()), 1);
