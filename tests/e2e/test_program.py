@@ -104,6 +104,69 @@ class UnderAWindowManager(DesktopTestCase):
                                  "nothing printed on the way out")
 
 
+class TheUsersPlaceStands(DesktopTestCase):
+    """The designed rectangle applies when the window first appears; after
+    that the user's moves, maximise and restore rule."""
+
+    def placed_window(self):
+        program = self.start_program()
+        window = program.wait_for_main_window()
+        wait_for(lambda: self.desktop.outer_rect(window) == Rect(263, 180, 345, 322),
+                 "the designed place")
+        return program, window
+
+    def double_click_title_bar(self, window):
+        outer = self.desktop.outer_rect(window)
+        top = self.desktop.frame_extents(window)[2]
+        self.desktop.xdotool("mousemove", str(outer.x + outer.width // 2), str(outer.y + top // 2),
+                             "click", "--repeat", "2", "--delay", "80", "1")
+
+    def maximised(self, window):
+        return "_NET_WM_STATE_MAXIMIZED_HORZ" in self.desktop.run("xprop", "-id", window,
+                                                                  "_NET_WM_STATE")
+
+    def test_maximise_and_restore_by_the_title_bar(self):
+        program, window = self.placed_window()
+        screen_width, _ = self.desktop.screen_size()
+        self.double_click_title_bar(window)
+        wait_for(lambda: self.maximised(window)
+                 and self.desktop.outer_rect(window).width == screen_width,
+                 "the window maximised, found %s" % self.desktop.outer_rect(window))
+        self.double_click_title_bar(window)
+        wait_for(lambda: not self.maximised(window)
+                 and self.desktop.outer_rect(window) == Rect(263, 180, 345, 322),
+                 "the window restored to its place and size, found %s"
+                 % self.desktop.outer_rect(window))
+        self.assertTrue(program.running())
+
+    def test_a_new_frame_leaves_a_moved_window_where_the_user_put_it(self):
+        program, window = self.placed_window()
+        self.desktop.xdotool("windowmove", window, "100", "60")
+        wait_for(lambda: abs(self.desktop.outer_rect(window).x - 100) <= 10,
+                 "the window moved, found %s" % self.desktop.outer_rect(window))
+        old_top = self.desktop.frame_extents(window)[2]
+        # A window manager with a taller title bar takes over and frames the
+        # window anew.
+        with open("/etc/xdg/openbox/rc.xml") as f:
+            config = f.read()
+        config = config.replace("<size>8</size>", "<size>20</size>", 1)
+        config_file = os.path.join(self.desktop.home, "tall-titles.xml")
+        with open(config_file, "w") as f:
+            f.write(config)
+        replacement = subprocess.Popen(["openbox", "--sm-disable", "--replace", "--config-file",
+                                        config_file], env=self.desktop.env,
+                                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.addCleanup(replacement.wait)
+        self.addCleanup(replacement.terminate)
+        wait_for(lambda: self.desktop.frame_extents(window)[2] > old_top, "the taller frame")
+        # The window manager keeps the window about where it was; only the
+        # taller title bar may shift it up or down a little.
+        outer = self.desktop.outer_rect(window)
+        self.assertLessEqual(abs(outer.x - 100), 10, "left where it was moved, found %s" % outer)
+        self.assertLess(outer.y, 110, "not back at its designed place, found %s" % outer)
+        self.assertTrue(program.running())
+
+
 class WithoutAWindowManager(DesktopTestCase):
     window_manager = False
 
@@ -127,6 +190,15 @@ class WithoutADisplay(unittest.TestCase):
                 lines = result.stderr.splitlines()
                 self.assertEqual(len(lines), 1, result.stderr)
                 self.assertIn("cannot open a display", lines[0])
+
+    def test_a_missing_platform_plugin_is_named_as_such(self):
+        env = dict(os.environ, QT_QPA_PLATFORM="no-such-platform")
+        result = subprocess.run([PROGRAM], env=env, capture_output=True, text=True, timeout=10)
+        self.assertEqual(result.returncode, 1)
+        lines = result.stderr.splitlines()
+        self.assertEqual(len(lines), 1, result.stderr)
+        self.assertNotIn("display", lines[0])
+        self.assertIn('"no-such-platform"', lines[0])
 
 
 if __name__ == "__main__":
