@@ -87,7 +87,7 @@ class FormPeer : public ControlPeer {
   virtual void Show() = 0;
 };
 
-// A modal message box, as TApplication::MessageBox asks for it: no icon, one
+// A modal message box, as TApplication::ShowMessage asks for it: no icon, one
 // OK button that Enter and Esc also press, the caption, the text wrapped at
 // wrap_width pixels. The backend centres its outer rectangle on the screen
 // with CentredIn(ScreenRect(), outer size), again whenever its frame changes.

@@ -4,6 +4,6 @@
 
 namespace classlib {
 
-void ShowMessage(const std::string& text) { Application->MessageBox(text); }
+void ShowMessage(const std::string& text) { Application->ShowMessage(text); }
 
 }  // namespace classlib

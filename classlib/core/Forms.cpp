@@ -154,7 +154,7 @@ void TApplication::Initialize() {
   backend.SetApplicationIcon(FindResource("MAINICON"));
 }
 
-void TApplication::MessageBox(const std::string& text) {
+void TApplication::ShowMessage(const std::string& text) {
   Backend& backend = DesktopBackend();
   backend.ShowMessageBox({title_, text, backend.ScreenRect().width / 2});
 }

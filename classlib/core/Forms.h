@@ -92,7 +92,7 @@ class TApplication final : public TComponent {
   // that Enter and Esc also press, the title as its caption, centred on the
   // screen, the text wrapped at half the screen's width. Returns when the
   // user has dismissed it.
-  void MessageBox(const std::string& text);
+  void ShowMessage(const std::string& text);
 
   // Creates a form of class T, owned by the application, builds it from its
   // layout and runs its OnCreate handler. The first form created is the main
