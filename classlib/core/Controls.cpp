@@ -24,11 +24,16 @@ TFontStyles FontStyleValue(const LayoutProperty& property) {
     throw LayoutError(property.line, property.name + " expects a set such as [fsBold]");
   TFontStyles styles = 0;
   for (const std::string& item : property.value.items) {
-    if (item == "fsBold") styles |= fsBold;
-    else if (item == "fsItalic") styles |= fsItalic;
-    else if (item == "fsUnderline") styles |= fsUnderline;
-    else if (item == "fsStrikeOut") styles |= fsStrikeOut;
-    else throw LayoutError(property.line, "unknown value '" + item + "' for " + property.name);
+    if (item == "fsBold")
+      styles |= fsBold;
+    else if (item == "fsItalic")
+      styles |= fsItalic;
+    else if (item == "fsUnderline")
+      styles |= fsUnderline;
+    else if (item == "fsStrikeOut")
+      styles |= fsStrikeOut;
+    else
+      throw LayoutError(property.line, "unknown value '" + item + "' for " + property.name);
   }
   return styles;
 }
@@ -121,16 +126,26 @@ void TControl::Changed() {
 
 void TControl::ApplyProperty(const LayoutProperty& property, const HandlerLookup& handlers) {
   const std::string& name = property.name;
-  if (name == "Left") SetBounds(PixelValue(property), top_, width_, height_);
-  else if (name == "Top") SetBounds(left_, PixelValue(property), width_, height_);
-  else if (name == "Width") SetBounds(left_, top_, PixelValue(property), height_);
-  else if (name == "Height") SetBounds(left_, top_, width_, PixelValue(property));
-  else if (name == "Caption") SetCaption(StringValue(property));
-  else if (name == "Color") SetColor(ColorValue(property));
-  else if (name == "Font.Name") font_.SetName(StringValue(property));
-  else if (name == "Font.Height") font_.SetHeight(PixelValue(property));
-  else if (name == "Font.Color") font_.SetColor(ColorValue(property));
-  else if (name == "Font.Style") font_.SetStyle(FontStyleValue(property));
+  if (name == "Left")
+    SetBounds(PixelValue(property), top_, width_, height_);
+  else if (name == "Top")
+    SetBounds(left_, PixelValue(property), width_, height_);
+  else if (name == "Width")
+    SetBounds(left_, top_, PixelValue(property), height_);
+  else if (name == "Height")
+    SetBounds(left_, top_, width_, PixelValue(property));
+  else if (name == "Caption")
+    SetCaption(StringValue(property));
+  else if (name == "Color")
+    SetColor(ColorValue(property));
+  else if (name == "Font.Name")
+    font_.SetName(StringValue(property));
+  else if (name == "Font.Height")
+    font_.SetHeight(PixelValue(property));
+  else if (name == "Font.Color")
+    font_.SetColor(ColorValue(property));
+  else if (name == "Font.Style")
+    font_.SetStyle(FontStyleValue(property));
   else if (name == "Font.Charset") {
     // Text is Unicode throughout, shown in the desktop's default character
     // set; that is the only value a layout may give.
@@ -140,12 +155,18 @@ void TControl::ApplyProperty(const LayoutProperty& property, const HandlerLookup
     if (parent_font_ && parent_) ParentFontChanged(*parent_->Font());
   } else if (name == "Cursor") {
     const std::string& cursor = IdentifierValue(property);
-    if (cursor == "crDefault") SetCursor(crDefault);
-    else if (cursor == "crArrow") SetCursor(crArrow);
-    else if (cursor == "crHandPoint") SetCursor(crHandPoint);
-    else ThrowUnknownValue(property);
-  } else if (name == "OnClick") SetOnClick(handlers(IdentifierValue(property), property.line));
-  else TComponent::ApplyProperty(property, handlers);
+    if (cursor == "crDefault")
+      SetCursor(crDefault);
+    else if (cursor == "crArrow")
+      SetCursor(crArrow);
+    else if (cursor == "crHandPoint")
+      SetCursor(crHandPoint);
+    else
+      ThrowUnknownValue(property);
+  } else if (name == "OnClick")
+    SetOnClick(handlers(IdentifierValue(property), property.line));
+  else
+    TComponent::ApplyProperty(property, handlers);
 }
 
 std::vector<TWinControl*> TWinControl::TabList() const {
@@ -230,8 +251,9 @@ TButton::TButton(TComponent* owner) : TWinControl(owner) { SetTabStop(true); }
 
 void TButton::ApplyProperty(const LayoutProperty& property, const HandlerLookup& handlers) {
   if (property.name == "Font.Color")
-    throw LayoutError(property.line, "a TButton shows its caption in the desktop's button colour; "
-                                     "it has no Font.Color");
+    throw LayoutError(property.line,
+                      "a TButton shows its caption in the desktop's button colour; "
+                      "it has no Font.Color");
   TWinControl::ApplyProperty(property, handlers);
 }
 
@@ -247,8 +269,10 @@ std::string TMemo::Text() const {
 }
 
 void TMemo::SetText(const std::string& text) {
-  if (Editor()) Editor()->SetText(ReplaceLineBreaks(text, "\r\n", Editor()->LineBreak()));
-  else text_ = text;
+  if (Editor())
+    Editor()->SetText(ReplaceLineBreaks(text, "\r\n", Editor()->LineBreak()));
+  else
+    text_ = text;
 }
 
 void TMemo::SetLines(const std::vector<std::string>& lines) {
@@ -325,11 +349,16 @@ void TMemo::ApplyProperty(const LayoutProperty& property, const HandlerLookup& h
     SetLines(property.value.items);
   } else if (name == "ScrollBars") {
     const std::string& value = IdentifierValue(property);
-    if (value == "ssNone") scroll_bars_ = ssNone;
-    else if (value == "ssHorizontal") scroll_bars_ = ssHorizontal;
-    else if (value == "ssVertical") scroll_bars_ = ssVertical;
-    else if (value == "ssBoth") scroll_bars_ = ssBoth;
-    else ThrowUnknownValue(property);
+    if (value == "ssNone")
+      scroll_bars_ = ssNone;
+    else if (value == "ssHorizontal")
+      scroll_bars_ = ssHorizontal;
+    else if (value == "ssVertical")
+      scroll_bars_ = ssVertical;
+    else if (value == "ssBoth")
+      scroll_bars_ = ssBoth;
+    else
+      ThrowUnknownValue(property);
     Changed();
   } else if (name == "WordWrap") {
     word_wrap_ = BooleanValue(property);

@@ -51,8 +51,8 @@ void TForm::Load() {
 void TForm::LoadLayout(std::string_view layout) {
   const LayoutObject root = ParseLayout(layout);
   if (root.class_name != ClassName())
-    throw LayoutError(root.line, "the layout describes a " + root.class_name + ", not a " +
-                                     ClassName());
+    throw LayoutError(root.line,
+                      "the layout describes a " + root.class_name + ", not a " + ClassName());
   SetName(root.name);
   const HandlerLookup handlers = [this](const std::string& name, int line) {
     return FindHandler(name, line);
@@ -80,14 +80,13 @@ void TForm::LoadChild(const LayoutObject& object, const HandlerLookup& handlers)
   if (!component) throw LayoutError(object.line, "unknown class " + object.class_name);
   component->SetName(object.name);
   if (!field->second(component))
-    throw LayoutError(object.line, object.name + " is not a " + object.class_name + " in " +
-                                       ClassName());
+    throw LayoutError(object.line,
+                      object.name + " is not a " + object.class_name + " in " + ClassName());
   if (auto* control = dynamic_cast<TControl*>(component)) control->SetParent(this);
   for (const LayoutProperty& property : object.properties)
     component->ApplyProperty(property, handlers);
   if (!object.children.empty())
-    throw LayoutError(object.children.front().line,
-                      object.name + " cannot hold other objects");
+    throw LayoutError(object.children.front().line, object.name + " cannot hold other objects");
 }
 
 TNotifyEvent TForm::FindHandler(const std::string& name, int line) const {
@@ -129,15 +128,19 @@ void TForm::ApplyProperty(const LayoutProperty& property, const HandlerLookup& h
   const std::string& name = property.name;
   if (name == "Position") {
     const std::string& value = IdentifierValue(property);
-    if (value == "poDesigned") position_ = poDesigned;
-    else if (value == "poScreenCenter") position_ = poScreenCenter;
-    else ThrowUnknownValue(property);
+    if (value == "poDesigned")
+      position_ = poDesigned;
+    else if (value == "poScreenCenter")
+      position_ = poScreenCenter;
+    else
+      ThrowUnknownValue(property);
   } else if (name == "PixelsPerInch") {
     if (IntegerValue(property) != kDesignPixelsPerInch)
-      throw LayoutError(property.line, "PixelsPerInch must be " +
-                                           std::to_string(kDesignPixelsPerInch));
+      throw LayoutError(property.line,
+                        "PixelsPerInch must be " + std::to_string(kDesignPixelsPerInch));
   } else if (name == "TextHeight") {
-    if (IntegerValue(property) <= 0) throw LayoutError(property.line, "TextHeight must be positive");
+    if (IntegerValue(property) <= 0)
+      throw LayoutError(property.line, "TextHeight must be positive");
   } else if (name == "OnCreate") {
     on_create_ = handlers(IdentifierValue(property), property.line);
   } else {

@@ -96,8 +96,11 @@ class Lexer {
     std::size_t i = 0;
     while (i < s.size()) {
       const auto lead = static_cast<unsigned char>(s[i]);
-      const std::size_t length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3
-                                 : (lead >> 3) == 0x1E ? 4 : 0;
+      const std::size_t length = lead < 0x80           ? 1
+                                 : (lead >> 5) == 0x6  ? 2
+                                 : (lead >> 4) == 0xE  ? 3
+                                 : (lead >> 3) == 0x1E ? 4
+                                                       : 0;
       if (length == 0 || (length == 2 && lead < 0xC2) || i + length > s.size()) return false;
       for (std::size_t k = 1; k < length; ++k)
         if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return false;
@@ -119,7 +122,8 @@ class Parser {
     if (current_.kind == Token::Kind::End) throw LayoutError(current_.line, "the layout is empty");
     LayoutObject root = ParseObject();
     if (current_.kind != Token::Kind::End)
-      throw LayoutError(current_.line, "'" + current_.text + "' after the end of the outermost object");
+      throw LayoutError(current_.line,
+                        "'" + current_.text + "' after the end of the outermost object");
     return root;
   }
 
@@ -135,8 +139,8 @@ class Parser {
   }
 
   [[noreturn]] void Fail(const std::string& expected) const {
-    const std::string found = current_.kind == Token::Kind::End ? "the end of the layout"
-                                                                : "'" + current_.text + "'";
+    const std::string found =
+        current_.kind == Token::Kind::End ? "the end of the layout" : "'" + current_.text + "'";
     throw LayoutError(current_.line, "expected " + expected + ", found " + found);
   }
 

@@ -22,9 +22,9 @@ class LayoutError final : public std::runtime_error {
 struct LayoutValue {
   enum class Kind { Integer, String, Identifier, Set, StringList };
   Kind kind = Kind::Integer;
-  long long integer = 0;            // Integer
-  std::string text;                 // String, Identifier
-  std::vector<std::string> items;   // Set (identifiers), StringList (strings)
+  long long integer = 0;           // Integer
+  std::string text;                // String, Identifier
+  std::vector<std::string> items;  // Set (identifiers), StringList (strings)
 };
 
 struct LayoutProperty {

@@ -16,7 +16,7 @@ inline constexpr HINSTANCE kShellExecuteSucceeded = 42;
 // "http://www.host.example/x"). Parameters and folder are not used. Nothing
 // passes through a command shell. Returns a value above 32 when the request
 // was handed on, otherwise an error code.
-HINSTANCE ShellExecuteA(HWND owner, const char* operation, const char* file,
-                        const char* parameters, const char* directory, int show_command);
+HINSTANCE ShellExecuteA(HWND owner, const char* operation, const char* file, const char* parameters,
+                        const char* directory, int show_command);
 
 }  // namespace classlib

@@ -46,7 +46,8 @@ class LabelAccessible final : public QAccessibleWidget {
   void doAction(const QString& action) override {
     if (action == pressAction() && Label()->IsLink()) {
       auto* widget = static_cast<LabelWidget*>(this->widget());
-      QMetaObject::invokeMethod(widget, [widget] { widget->Click(); }, Qt::QueuedConnection);
+      QMetaObject::invokeMethod(
+          widget, [widget] { widget->Click(); }, Qt::QueuedConnection);
       return;
     }
     QAccessibleWidget::doAction(action);

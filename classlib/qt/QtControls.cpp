@@ -207,8 +207,8 @@ void LabelWidget::mousePressEvent(QMouseEvent* event) {
 }
 
 void LabelWidget::mouseReleaseEvent(QMouseEvent* event) {
-  const bool clicked = pressed_ && event->button() == Qt::LeftButton &&
-                       rect().contains(event->position().toPoint());
+  const bool clicked =
+      pressed_ && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
   pressed_ = false;
   if (clicked) label_.Click();
 }

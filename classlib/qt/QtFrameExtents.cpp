@@ -1,12 +1,11 @@
 #include "classlib/qt/QtFrameExtents.h"
 
-#include <QAbstractNativeEventFilter>
-#include <QGuiApplication>
-#include <QByteArray>
-#include <QWidget>
-
 #include <xcb/xcb.h>
 
+#include <QAbstractNativeEventFilter>
+#include <QByteArray>
+#include <QGuiApplication>
+#include <QWidget>
 #include <cstdlib>
 #include <cstring>
 

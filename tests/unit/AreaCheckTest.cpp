@@ -21,8 +21,8 @@ TEST(AreaCheck, AnyOtherListIsRefused) {
       "",
       kSample + " ",
       kSample + "\r\n",
-      kSample.substr(0, kSample.size() - 2),              // the last line break deleted
-      kSample.substr(0, kSample.size() - 2) + "\n",       // LF in place of CR LF
+      kSample.substr(0, kSample.size() - 2),         // the last line break deleted
+      kSample.substr(0, kSample.size() - 2) + "\n",  // LF in place of CR LF
       " " + kSample,
       ascii_comma,
       "11429.3266，3703.6402\r\n11429.1902，3703.3349\r\n11429.3166，3703.6503\r\n",  // a triangle

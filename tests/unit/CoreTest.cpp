@@ -33,9 +33,9 @@ class ShownWindowTest : public testing::Test {
 };
 
 TEST_F(ShownWindowTest, PeersAreCreatedInTabOrderAndTheFocusStartsOnTheCloseButton) {
-  const std::vector<std::string> created = {"Form1",  "Button2", "Memo1",  "Button1", "Label3",
-                                            "Label4", "Label5",  "Label2", "Label1",  "Label6",
-                                            "Label7"};
+  const std::vector<std::string> created = {"Form1",  "Button2", "Memo1",  "Button1",
+                                            "Label3", "Label4",  "Label5", "Label2",
+                                            "Label1", "Label6",  "Label7"};
   EXPECT_EQ(Seen().created, created);
   EXPECT_EQ(Seen().shown, 1);
   EXPECT_EQ(Seen().focused, std::vector<std::string>{"Button2"});

@@ -18,8 +18,8 @@ struct OpenedAddress {
 
 // Everything the core asked for since the last Reset().
 struct Record {
-  std::vector<std::string> created;       // "Form1", then the controls, in creation order
-  std::vector<std::string> focused;       // controls given the focus
+  std::vector<std::string> created;  // "Form1", then the controls, in creation order
+  std::vector<std::string> focused;  // controls given the focus
   std::vector<classlib::MessageBoxRequest> message_boxes;
   std::vector<unsigned> sleeps;
   std::vector<OpenedAddress> opened;

@@ -155,8 +155,9 @@ TEST_P(BadBindingTest, IsRejectedWithItsLine) {
 INSTANTIATE_TEST_SUITE_P(
     Faults, BadBindingTest,
     testing::Values(
-        BadBinding{"unknown class", "object P: TProbeForm\n  object Label1: TCheckBox\n  end\nend\n",
-                   2, "unknown class TCheckBox"},
+        BadBinding{"unknown class",
+                   "object P: TProbeForm\n  object Label1: TCheckBox\n  end\nend\n", 2,
+                   "unknown class TCheckBox"},
         BadBinding{"wrong form class", "object P: TForm1\nend\n", 1, "not a TProbeForm"},
         BadBinding{"unknown property", ProbeLayout("    Colour = clBlue\n"), 4,
                    "TLabel has no property 'Colour'"},
@@ -181,8 +182,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "it has no Font.Color"},
         BadBinding{"another character set", ProbeLayout("    Font.Charset = GB2312_CHARSET\n"), 4,
                    "unknown value 'GB2312_CHARSET' for Font.Charset"},
-        BadBinding{"field without a control", "object P: TProbeForm\nend\n", 1,
-                   "needs Button1"},
+        BadBinding{"field without a control", "object P: TProbeForm\nend\n", 1, "needs Button1"},
         BadBinding{"field of another class",
                    "object P: TProbeForm\n  object Label1: TButton\n  end\nend\n", 2,
                    "Label1 is not a TButton"},
@@ -226,8 +226,8 @@ TEST_F(MainLayoutTest, PlacesEveryControlWithItsText) {
     int left, top, width, height;
     std::string caption;
   };
-  const std::string phone_line = std::string("作者电话 :") + std::string(7, ' ') + AuthorPhone +
-                                 std::string(11, ' ');
+  const std::string phone_line =
+      std::string("作者电话 :") + std::string(7, ' ') + AuthorPhone + std::string(11, ' ');
   const Expected expected[] = {
       {form_.Label3, 40, 24, 30, 13, "经度  "},
       {form_.Label4, 112, 24, 30, 13, "纬度  "},
@@ -271,9 +271,9 @@ TEST_F(MainLayoutTest, TextBoxHoldsTheSampleLinesEachEndedByCrLf) {
 }
 
 TEST_F(MainLayoutTest, WiresTheHandlers) {
-  for (TControl* control : {static_cast<TControl*>(form_.Button1),
-                            static_cast<TControl*>(form_.Button2), static_cast<TControl*>(form_.Label1),
-                            static_cast<TControl*>(form_.Label6)})
+  for (TControl* control :
+       {static_cast<TControl*>(form_.Button1), static_cast<TControl*>(form_.Button2),
+        static_cast<TControl*>(form_.Label1), static_cast<TControl*>(form_.Label6)})
     EXPECT_TRUE(control->OnClick()) << control->Name();
   for (TLabel* label : {form_.Label2, form_.Label3, form_.Label4, form_.Label5, form_.Label7})
     EXPECT_FALSE(label->OnClick()) << label->Name();

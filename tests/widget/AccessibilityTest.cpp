@@ -102,4 +102,3 @@ TEST(DesktopEntry, TheApplicationNamesTheDesktopEntryThatIsInstalled) {
 }
 
 }  // namespace
-

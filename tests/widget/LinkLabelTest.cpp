@@ -29,7 +29,7 @@ TEST_F(LinkLabelTest, BothLinksLookAsLinksFromTheStart) {
   };
   const Expected expected[] = {
       {form_->Label1, QStringLiteral("www.vk.example/GPS"), 13, true},  // 10 pt
-      {form_->Label6, QStringLiteral("软件升级     "), 11, false},       // 8 pt
+      {form_->Label6, QStringLiteral("软件升级     "), 11, false},      // 8 pt
   };
   for (const Expected& e : expected) {
     SCOPED_TRACE(e.label->Name());
@@ -69,4 +69,3 @@ TEST_F(LinkLabelTest, AFailedOpenIsSilentAndTheWindowCarriesOn) {
 }
 
 }  // namespace
-

@@ -43,7 +43,7 @@ struct SeenMessageBox {
   bool modal = false;
   bool ok_has_icon = true;
   QRect frame;
-  QSize text_size;          // the size of the label that shows the text
+  QSize text_size;             // the size of the label that shows the text
   int text_height_needed = 0;  // what the label needs to show all of its text
   bool text_wraps = false;
   qint64 shown_after_ms = -1;
@@ -289,7 +289,8 @@ TEST_F(MainWindowTest, AnyEditIsRefusedAndUndoingItBringsTheAreaBack) {
        [](QPlainTextEdit* m) {
          QTest::keyClick(m, Qt::Key_End, Qt::ControlModifier);
          QTest::keyClicks(m, "11429.3266");
-         QTest::sendKeyEvent(QTest::Click, m, Qt::Key_unknown, QStringLiteral("，"), Qt::NoModifier);
+         QTest::sendKeyEvent(QTest::Click, m, Qt::Key_unknown, QStringLiteral("，"),
+                             Qt::NoModifier);
          QTest::keyClicks(m, "3703.6402");
        }},
       {"everything deleted",
@@ -339,13 +340,13 @@ TEST_F(MainWindowTest, ControlsStayPutAndScrollBarsAppearWhenTheWindowShrinks) {
   EXPECT_FALSE(scroll_area->verticalScrollBar()->isVisible());
 
   window_->resize(200, 150);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return scroll_area->verticalScrollBar()->isVisible(); },
-                              kDeadlineMs));
+  ASSERT_TRUE(
+      QTest::qWaitFor([&] { return scroll_area->verticalScrollBar()->isVisible(); }, kDeadlineMs));
   EXPECT_TRUE(scroll_area->horizontalScrollBar()->isVisible());
 
   window_->resize(700, 600);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !scroll_area->verticalScrollBar()->isVisible(); },
-                              kDeadlineMs));
+  ASSERT_TRUE(
+      QTest::qWaitFor([&] { return !scroll_area->verticalScrollBar()->isVisible(); }, kDeadlineMs));
   EXPECT_EQ(AreaButton()->geometry(), QRect(222, 86, 81, 33));
   EXPECT_EQ(Memo()->geometry(), QRect(24, 56, 169, 161));
 }
