@@ -92,18 +92,36 @@ class Lexer {
     }
   }
 
+  // Well-formed UTF-8 only: no overlong forms, no surrogates, nothing above
+  // U+10FFFF.
   static bool IsValidUtf8(std::string_view s) {
     std::size_t i = 0;
     while (i < s.size()) {
       const auto lead = static_cast<unsigned char>(s[i]);
-      const std::size_t length = lead < 0x80           ? 1
-                                 : (lead >> 5) == 0x6  ? 2
-                                 : (lead >> 4) == 0xE  ? 3
-                                 : (lead >> 3) == 0x1E ? 4
-                                                       : 0;
-      if (length == 0 || (length == 2 && lead < 0xC2) || i + length > s.size()) return false;
-      for (std::size_t k = 1; k < length; ++k)
-        if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return false;
+      std::size_t length = 1;
+      // The range the second byte must fall in; the others are 80..BF.
+      unsigned char low = 0x80;
+      unsigned char high = 0xBF;
+      if (lead < 0x80) {
+        length = 1;
+      } else if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+      } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        if (lead == 0xE0) low = 0xA0;   // overlong below U+0800
+        if (lead == 0xED) high = 0x9F;  // surrogates D800..DFFF
+      } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        if (lead == 0xF0) low = 0x90;   // overlong below U+10000
+        if (lead == 0xF4) high = 0x8F;  // above U+10FFFF
+      } else {
+        return false;
+      }
+      if (i + length > s.size()) return false;
+      for (std::size_t k = 1; k < length; ++k) {
+        const auto byte = static_cast<unsigned char>(s[i + k]);
+        if (byte < (k == 1 ? low : 0x80) || byte > (k == 1 ? high : 0xBF)) return false;
+      }
       i += length;
     }
     return true;
@@ -156,7 +174,14 @@ class Parser {
     Advance();
   }
 
-  LayoutObject ParseObject() {
+  // Objects nest no deeper than this: a form holds its controls, and a
+  // layout that goes on nesting is broken, not a reason to run out of stack.
+  static constexpr int kMaxDepth = 16;
+
+  LayoutObject ParseObject(int depth = 1) {
+    if (depth > kMaxDepth)
+      throw LayoutError(current_.line,
+                        "objects nested deeper than " + std::to_string(kMaxDepth) + " levels");
     LayoutObject object;
     object.line = current_.line;
     if (!IsKeyword("object")) Fail("'object'");
@@ -168,7 +193,7 @@ class Parser {
       if (current_.kind == Token::Kind::End)
         throw LayoutError(object.line, "'object " + object.name + "' has no matching 'end'");
       if (IsKeyword("object")) {
-        object.children.push_back(ParseObject());
+        object.children.push_back(ParseObject(depth + 1));
       } else {
         object.properties.push_back(ParseProperty());
       }

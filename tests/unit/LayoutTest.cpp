@@ -75,6 +75,16 @@ INSTANTIATE_TEST_SUITE_P(
                      "string not closed"},
         BrokenLayout{"invalid UTF-8", "object A: TForm1\n\n  Caption = '\xE7\xBB'\nend\n", 3,
                      "UTF-8"},
+        BrokenLayout{"a UTF-16 surrogate", "object A: TForm1\n  Caption = '\xED\xA0\x80'\nend\n", 2,
+                     "UTF-8"},
+        BrokenLayout{"an overlong 3-byte form",
+                     "object A: TForm1\n  Caption = '\xE0\x80\xAF'\nend\n", 2, "UTF-8"},
+        BrokenLayout{"an overlong 4-byte form",
+                     "object A: TForm1\n  Caption = '\xF0\x80\x80\xAF'\nend\n", 2, "UTF-8"},
+        BrokenLayout{"a code point above U+10FFFF",
+                     "object A: TForm1\n  Caption = '\xF4\x90\x80\x80'\nend\n", 2, "UTF-8"},
+        BrokenLayout{"lead byte F5", "object A: TForm1\n  Caption = '\xF5\x80\x80\x80'\nend\n", 2,
+                     "UTF-8"},
         BrokenLayout{"object without end", "object A: TForm1\n  object B: TLabel\n  end\n", 1,
                      "no matching 'end'"},
         BrokenLayout{"end too many", "object A: TForm1\nend\nend\n", 3, "after the end"},
@@ -93,6 +103,31 @@ INSTANTIATE_TEST_SUITE_P(
         if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
       return name;
     });
+
+TEST(LayoutReader, AcceptsEveryWellFormedCharacterUpToTheLastCodePoint) {
+  const LayoutObject root = ParseLayout(
+      "object A: TForm1\n  Caption = '\xC2\x80 \xE0\xA0\x80 \xED\x9F\xBF \xEE\x80\x80 "
+      "\xF0\x90\x80\x80 \xF4\x8F\xBF\xBF'\nend\n");
+  EXPECT_EQ(root.properties[0].value.text.size(), 24u);  // 19 bytes of characters, 5 spaces
+}
+
+TEST(LayoutReader, RefusesNestingWithoutEndInsteadOfRunningOutOfStack) {
+  for (const int depth : {17, 7412}) {
+    std::string text;
+    for (int i = 0; i < depth; ++i) text += "object A: B\n";
+    try {
+      ParseLayout(text);
+      FAIL() << "accepted " << depth << " levels";
+    } catch (const LayoutError& error) {
+      EXPECT_EQ(error.Line(), 17) << error.what();
+      EXPECT_NE(std::string(error.what()).find("nested deeper than 16"), std::string::npos);
+    }
+  }
+  std::string sixteen;
+  for (int i = 0; i < 16; ++i) sixteen += "object A: B\n";
+  for (int i = 0; i < 16; ++i) sixteen += "end\n";
+  EXPECT_NO_THROW(ParseLayout(sixteen));
+}
 
 // A form of its own, so that each case can hand the loader a different layout.
 class TProbeForm final : public TForm {
