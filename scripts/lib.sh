@@ -9,10 +9,11 @@ PROGRAM_PACKAGES=(cmake ninja-build g++ qt6-base-dev libgl-dev libxcb1-dev fonts
                   xvfb openbox xdotool x11-utils imagemagick
                   # For the Debian package: CPack finds its libraries with file and dpkg-shlibdeps.
                   dpkg-dev file)
-# What the tests need besides: the formatter, the desktop entry and AppStream
+# What the tests need besides: the formatter, clang with libFuzzer for the
+# fuzz targets, the desktop entry and AppStream
 # validators, and a D-Bus session with the accessibility bus for the AT-SPI
 # client pyatspi.
-TEST_PACKAGES=(googletest libgtest-dev python3 clang-format
+TEST_PACKAGES=(googletest libgtest-dev python3 clang-format clang libclang-rt-dev
                desktop-file-utils appstream dbus-daemon dbus-bin at-spi2-core python3-pyatspi)
 
 # What the Windows build and its tests under Wine need.
