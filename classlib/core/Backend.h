@@ -23,6 +23,8 @@
 //   form ends the program.
 // - FailStart(): from Backend::Start() when the toolkit cannot start, with
 //   what failed. It does not return.
+// - DisplayLost(): when the connection to the display breaks (the display
+//   server ended, the user's session went away). It does not return.
 // A backend reads the core's objects (TForm, TLabel, TMemo, ...) whenever a
 // peer's Update() asks it to; it never changes them.
 
@@ -103,8 +105,8 @@ class Backend {
 
   // Starts the toolkit; calls FailStart() when it cannot.
   virtual void Start() = 0;
-  // Tells the user why the program cannot start, where the user will see it:
-  // the line is complete, the core has composed it.
+  // Tells the user why the program cannot start, or cannot go on, where the
+  // user will see it: the line is complete, the core has composed it.
   virtual void ReportStartFailure(const std::string& line) = 0;
 
   // The full path of the running program's file.
@@ -146,5 +148,9 @@ Backend& DesktopBackend();
 // Ends a program that cannot start: "<program file>: <what>", reported
 // through the backend, then exit status 1.
 [[noreturn]] void FailStart(const std::string& what);
+
+// Ends a program whose display has gone: one line saying so, exit status 1,
+// and no destructor run against a toolkit that is half gone.
+[[noreturn]] void DisplayLost();
 
 }  // namespace classlib

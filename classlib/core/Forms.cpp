@@ -13,8 +13,6 @@ namespace classlib {
 
 namespace {
 
-TApplication application_object;
-
 // The classes a layout may create inside a form.
 TComponent* CreateComponent(const std::string& class_name, TComponent* owner) {
   if (class_name == "TLabel") return new TLabel(owner);
@@ -31,7 +29,10 @@ std::string UpperCase(std::string text) {
 
 }  // namespace
 
-TApplication* const Application = &application_object;
+// Never destroyed: Run() destroys the forms when the program ends normally,
+// and when the toolkit ends the process itself (its display is gone), no form
+// may be destroyed after the toolkit's own globals.
+TApplication* const Application = new TApplication;
 
 TForm::TForm(TComponent* owner) : TWinControl(owner) {}
 
@@ -185,15 +186,23 @@ void TApplication::Terminate() {
   DesktopBackend().QuitMessageLoop();
 }
 
-// It may be called while the toolkit is half started, so it ends the process
+namespace {
+
+// Called while the toolkit is half started or half gone, so the process ends
 // without running anyone's destructors.
-void FailStart(const std::string& what) {
+[[noreturn]] void ReportAndExit(const std::string& what) {
   Backend& backend = DesktopBackend();
   const std::string program = std::filesystem::path(backend.ModuleFileName()).filename().string();
   backend.ReportStartFailure(program.empty() ? what : program + ": " + what);
   std::fflush(nullptr);
   std::_Exit(1);
 }
+
+}  // namespace
+
+void FailStart(const std::string& what) { ReportAndExit(what); }
+
+void DisplayLost() { ReportAndExit("the connection to the display was lost."); }
 
 std::string DefaultApplicationTitle(std::string_view program_path) {
   const auto folder_end = program_path.find_last_of("/\\");

@@ -1,5 +1,8 @@
 // The class library on Qt 6 Widgets, for Linux and other Qt desktops.
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <QApplication>
 #include <QDesktopServices>
 #include <QIcon>
@@ -51,6 +54,45 @@ void HoldMessage(QtMsgType type, const QMessageLogContext&, const QString& messa
   if (type == QtFatalMsg) FailStart(StartFailure());
 }
 
+// Set in the environment, this passes the toolkit's own messages on to
+// stderr, for developers; otherwise the program's stderr carries only what
+// the program itself has to say.
+constexpr char kToolkitMessagesVariable[] = "CLASSLIB_TOOLKIT_MESSAGES";
+QtMessageHandler toolkit_output = nullptr;
+
+bool ToolkitMessagesWanted() { return !qEnvironmentVariableIsEmpty(kToolkitMessagesVariable); }
+
+// Once the toolkit runs, its warnings are about things the user can do
+// nothing about (a missing font for a pasted script, no browser to open).
+// One of them the user must hear of: Qt ends the process when the connection
+// to the X server or the Wayland compositor breaks.
+void FilterMessage(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+  if (message.contains(QLatin1String("connection broke"))) DisplayLost();
+  if (ToolkitMessagesWanted() || type == QtFatalMsg) toolkit_output(type, context, message);
+}
+
+// Runs the call with the process's stderr on /dev/null, so that a program it
+// starts (xdg-open and the browser it picks) says nothing in the user's
+// terminal either.
+template <class Call>
+auto WithoutStderr(Call call) {
+  if (ToolkitMessagesWanted()) return call();
+  std::fflush(stderr);
+  const int saved = dup(STDERR_FILENO);
+  const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+  if (saved < 0 || null < 0) {
+    if (saved >= 0) close(saved);
+    if (null >= 0) close(null);
+    return call();
+  }
+  dup2(null, STDERR_FILENO);
+  close(null);
+  const auto result = call();
+  dup2(saved, STDERR_FILENO);
+  close(saved);
+  return result;
+}
+
 class QtBackend final : public Backend {
  public:
   void Start() override {
@@ -71,9 +113,9 @@ class QtBackend final : public Backend {
     // entry names the window class instead (StartupWMClass).
     QGuiApplication::setDesktopFileName(QStringLiteral(CLASSLIB_DESKTOP_FILE_NAME));
 #endif
-    const QtMessageHandler previous = qInstallMessageHandler(HoldMessage);
+    toolkit_output = qInstallMessageHandler(HoldMessage);
     application_ = new QApplication(argc, argv);
-    qInstallMessageHandler(previous);
+    qInstallMessageHandler(FilterMessage);
     WatchFrameExtents();
     for (const auto& [type, message] : held_messages)
       qt_message_output(type, QMessageLogContext(), message);
@@ -131,9 +173,10 @@ class QtBackend final : public Backend {
   }
 
   // Qt hands the address to xdg-open as a single argument, with no command
-  // shell between.
+  // shell between. A failure is the caller's to report, or not.
   bool OpenAddress(void*, const std::string& address, int) override {
-    return QDesktopServices::openUrl(QUrl(QString::fromStdString(address), QUrl::StrictMode));
+    const QUrl url(QString::fromStdString(address), QUrl::StrictMode);
+    return WithoutStderr([&url] { return QDesktopServices::openUrl(url); });
   }
 
  private:

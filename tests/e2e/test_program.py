@@ -167,6 +167,31 @@ class TheUsersPlaceStands(DesktopTestCase):
         self.assertTrue(program.running())
 
 
+class LosingTheDisplay(DesktopTestCase):
+    """A session that ends under the program: its X connection is cut, as
+    xkill or a dropped ssh -X link would cut it."""
+
+    def assert_ends_saying_so(self, program):
+        self.assertEqual(program.wait_for_exit(), 1)
+        lines = program.process.stderr.read().splitlines()
+        self.assertEqual(len(lines), 1, lines)
+        self.assertIn("the connection to the display was lost", lines[0])
+
+    def test_while_idle(self):
+        program = self.start_program()
+        window = program.wait_for_main_window()
+        self.desktop.xdotool("windowkill", window)
+        self.assert_ends_saying_so(program)
+
+    def test_while_the_message_box_is_open(self):
+        program = self.start_program()
+        window = program.wait_for_main_window()
+        self.desktop.click(window, *AREA_BUTTON_CENTRE)
+        box = self.desktop.wait_for_window(TITLE)
+        self.desktop.xdotool("windowkill", box)
+        self.assert_ends_saying_so(program)
+
+
 class WithoutAWindowManager(DesktopTestCase):
     window_manager = False
 
