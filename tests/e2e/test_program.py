@@ -81,6 +81,20 @@ class UnderAWindowManager(DesktopTestCase):
         self.desktop.wait_for_no_window(TITLE)
         self.assertTrue(program.running())
 
+    def test_text_in_a_script_without_a_font_leaves_the_terminal_quiet(self):
+        program = self.start_program()
+        window = program.wait_for_main_window()
+        self.desktop.click(window, *MEMO_CENTRE)
+        # Devanagari and Khmer: no installed font shapes them.
+        self.desktop.xdotool("type", "--delay", "10", "नमस्ते ខ្មែរ")
+        self.desktop.click(window, *AREA_BUTTON_CENTRE)
+        self.desktop.wait_for_window(TITLE)
+        self.desktop.key("Return")
+        self.desktop.wait_for_no_window(TITLE)
+        self.desktop.click(window, *CLOSE_BUTTON_CENTRE)
+        self.assertEqual(program.wait_for_exit(), 0)
+        self.assertEqual(program.process.stderr.read(), "")
+
     def test_close_button_close_box_and_alt_f4_end_the_program_with_status_0(self):
         def close_button(window):
             self.desktop.click(window, *CLOSE_BUTTON_CENTRE)
