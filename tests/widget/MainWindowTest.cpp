@@ -313,6 +313,21 @@ TEST_F(MainWindowTest, AnyEditIsRefusedAndUndoingItBringsTheAreaBack) {
 
 // Each key on its own, in a window of its own, must end the message loop: it
 // is run here as the program runs it, and must return before the deadline.
+// Qt's editor keeps no raw line breaks: whatever breaks a pasted line, it
+// reads back as CR LF, so the sample list pasted with LF or CR line breaks
+// still measures. (The Windows text box keeps them and refuses such a list.)
+TEST_F(MainWindowTest, PastedLineBreaksOfAnyKindReadBackAsCrLf) {
+  const QString sample = QString::fromStdString(InitialText);
+  for (const QString& line_break : {QStringLiteral("\n"), QStringLiteral("\r")}) {
+    QString pasted = sample;
+    pasted.replace(QStringLiteral("\r\n"), line_break);
+    Memo()->selectAll();
+    Memo()->insertPlainText(pasted);
+    EXPECT_EQ(form_->Memo1->Text(), InitialText);
+    EXPECT_EQ(ClickAreaButton().text, "计算结果: 1125.0 平方米");
+  }
+}
+
 TEST_F(MainWindowTest, EnterOrSpaceOnTheFocusedCloseButtonEndsTheMessageLoop) {
   for (Qt::Key key : {Qt::Key_Return, Qt::Key_Space}) {
     if (key != Qt::Key_Return) OpenWindow();
