@@ -19,6 +19,7 @@
 
 #include "classlib/core/Backend.h"
 #include "classlib/qt/QtControls.h"
+#include "classlib/qt/QtDisplay.h"
 #include "classlib/qt/QtForm.h"
 #include "classlib/qt/QtFrameExtents.h"
 #include "classlib/qt/QtMessageBox.h"
@@ -31,27 +32,15 @@ namespace {
 // it says so in several lines and aborts, and the user should see one clear
 // line instead.
 std::vector<std::pair<QtMsgType, QString>> held_messages;
-
-// What went wrong, told from what Qt said before giving up.
-std::string StartFailure() {
-  for (const auto& [type, message] : held_messages) {
-    if (message.contains(QLatin1String("could not connect to display"), Qt::CaseInsensitive)) {
-      const QByteArray display = qgetenv("DISPLAY");
-      return "cannot open a display (the display '" + display.toStdString() +
-             "' does not answer); start it on a graphical desktop, or on a virtual one with "
-             "xvfb-run.";
-    }
-  }
-  for (const auto& [type, message] : held_messages) {
-    if (type == QtWarningMsg || type == QtCriticalMsg)
-      return "the desktop toolkit cannot start: " + message.trimmed().toStdString();
-  }
-  return "the desktop toolkit cannot start.";
-}
+QString chosen_platform;
 
 void HoldMessage(QtMsgType type, const QMessageLogContext&, const QString& message) {
   held_messages.emplace_back(type, message);
-  if (type == QtFatalMsg) FailStart(StartFailure());
+  if (type == QtFatalMsg) {
+    std::vector<QString> messages;
+    for (const auto& held : held_messages) messages.push_back(held.second);
+    FailStart(StartFailure(chosen_platform, messages));
+  }
 }
 
 // Set in the environment, this passes the toolkit's own messages on to
@@ -71,41 +60,51 @@ void FilterMessage(QtMsgType type, const QMessageLogContext& context, const QStr
   if (ToolkitMessagesWanted() || type == QtFatalMsg) toolkit_output(type, context, message);
 }
 
-// Runs the call with the process's stderr on /dev/null, so that a program it
-// starts (xdg-open and the browser it picks) says nothing in the user's
-// terminal either.
-template <class Call>
-auto WithoutStderr(Call call) {
-  if (ToolkitMessagesWanted()) return call();
-  std::fflush(stderr);
-  const int saved = dup(STDERR_FILENO);
-  const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
-  if (saved < 0 || null < 0) {
-    if (saved >= 0) close(saved);
-    if (null >= 0) close(null);
-    return call();
+// The terminal the user sees, while stderr itself is sent elsewhere.
+int user_stderr = STDERR_FILENO;
+
+// Sends the process's stderr to /dev/null for its lifetime, so that what the
+// toolkit's libraries print past Qt's own messages (libwayland, xdg-open and
+// the browser it starts) stays off the user's terminal.
+class QuietStderr final {
+ public:
+  QuietStderr() {
+    if (ToolkitMessagesWanted()) return;
+    std::fflush(stderr);
+    saved_ = dup(STDERR_FILENO);
+    const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (saved_ < 0 || null < 0) {
+      if (null >= 0) close(null);
+      return;
+    }
+    dup2(null, STDERR_FILENO);
+    close(null);
+    user_stderr = saved_;
   }
-  dup2(null, STDERR_FILENO);
-  close(null);
-  const auto result = call();
-  dup2(saved, STDERR_FILENO);
-  close(saved);
-  return result;
-}
+  ~QuietStderr() {
+    if (saved_ < 0) return;
+    std::fflush(stderr);
+    dup2(saved_, STDERR_FILENO);
+    close(saved_);
+    user_stderr = STDERR_FILENO;
+  }
+  QuietStderr(const QuietStderr&) = delete;
+  QuietStderr& operator=(const QuietStderr&) = delete;
+
+ private:
+  int saved_ = -1;
+};
 
 class QtBackend final : public Backend {
  public:
   void Start() override {
     if (application_) return;
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
-        qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
-      FailStart(
-          "cannot open a display (neither DISPLAY nor WAYLAND_DISPLAY is set); start it on a "
-          "graphical desktop, or on a virtual one with xvfb-run.");
-
+    chosen_platform = ChooseDisplayPlatform();
     static std::string program_name = std::filesystem::path(ModuleFileName()).filename().string();
-    static int argc = 1;
-    static char* argv[] = {program_name.data(), nullptr};
+    static std::string platform_option = "-platform";
+    static std::string platform = chosen_platform.toStdString();
+    static char* argv[] = {program_name.data(), platform_option.data(), platform.data(), nullptr};
+    static int argc = platform.empty() ? 1 : 3;
 #ifdef CLASSLIB_DESKTOP_FILE_NAME
     // Ties the windows to their desktop entry, so that docks and task bars
     // show the entry's name and icon: on Wayland it is the app id, read when
@@ -114,7 +113,10 @@ class QtBackend final : public Backend {
     QGuiApplication::setDesktopFileName(QStringLiteral(CLASSLIB_DESKTOP_FILE_NAME));
 #endif
     toolkit_output = qInstallMessageHandler(HoldMessage);
-    application_ = new QApplication(argc, argv);
+    {
+      QuietStderr quiet;
+      application_ = new QApplication(argc, argv);
+    }
     qInstallMessageHandler(FilterMessage);
     WatchFrameExtents();
     for (const auto& [type, message] : held_messages)
@@ -124,7 +126,8 @@ class QtBackend final : public Backend {
   }
 
   void ReportStartFailure(const std::string& line) override {
-    std::fprintf(stderr, "%s\n", line.c_str());
+    const std::string text = line + "\n";
+    [[maybe_unused]] const auto written = write(user_stderr, text.data(), text.size());
   }
 
   std::string ModuleFileName() const override {
@@ -176,7 +179,8 @@ class QtBackend final : public Backend {
   // shell between. A failure is the caller's to report, or not.
   bool OpenAddress(void*, const std::string& address, int) override {
     const QUrl url(QString::fromStdString(address), QUrl::StrictMode);
-    return WithoutStderr([&url] { return QDesktopServices::openUrl(url); });
+    QuietStderr quiet;
+    return QDesktopServices::openUrl(url);
   }
 
  private:

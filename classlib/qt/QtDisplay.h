@@ -1,0 +1,27 @@
+#pragma once
+
+// Which of the session's displays the program opens, and what to tell the
+// user when none can be opened.
+//
+// On a Wayland session an X display (XWayland) is usually there too. A
+// native Wayland client cannot place its windows, so the X display is used
+// whenever it answers, and Wayland only when it is all there is. The choice
+// goes to the toolkit as its -platform argument, never through the
+// environment, which xdg-open and the browser would inherit.
+
+#include <QString>
+#include <string>
+#include <vector>
+
+namespace classlib::qt {
+
+// The platform plugin to ask for: "xcb" or "wayland", or empty when the user
+// chose one (QT_QPA_PLATFORM) or there is nothing to choose. Ends the
+// program when there is no display at all.
+QString ChooseDisplayPlatform();
+
+// Why the toolkit could not start on the chosen platform, told from what it
+// said before it gave up.
+std::string StartFailure(const QString& platform, const std::vector<QString>& messages);
+
+}  // namespace classlib::qt
