@@ -6,8 +6,6 @@
 //
 // Every case starts the program afresh. Exit status 0 when every check held.
 
-#include <windows.h>
-
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -17,6 +15,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <windows.h>
 
 namespace {
 
@@ -34,7 +34,8 @@ const wchar_t kSample[] =
 int failures = 0;
 
 std::string Utf8(const std::wstring& text) {
-  const int length = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, nullptr, 0, nullptr, nullptr);
+  const int length =
+      WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, nullptr, 0, nullptr, nullptr);
   std::string utf8(static_cast<std::size_t>(length), '\0');
   WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, utf8.data(), length, nullptr, nullptr);
   utf8.resize(static_cast<std::size_t>(length > 0 ? length - 1 : 0));
@@ -49,7 +50,8 @@ void Check(bool condition, const std::string& what) {
 
 void CheckText(const std::wstring& actual, const std::wstring& expected, const std::string& what) {
   Check(actual == expected, actual == expected ? what + " as expected"
-                                               : what + " is \"" + Utf8(expected) + "\", found \"" + Utf8(actual) + "\"");
+                                               : what + " is \"" + Utf8(expected) + "\", found \"" +
+                                                     Utf8(actual) + "\"");
 }
 
 // Polls the condition until it holds or the deadline passes.
@@ -64,8 +66,10 @@ bool WaitFor(const std::function<bool()>& condition) {
 
 // The messages, unlike GetWindowText, read the controls of another process.
 std::wstring TextOf(HWND window) {
-  std::wstring text(static_cast<std::size_t>(SendMessageW(window, WM_GETTEXTLENGTH, 0, 0)) + 1, L'\0');
-  const LRESULT length = SendMessageW(window, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()));
+  std::wstring text(static_cast<std::size_t>(SendMessageW(window, WM_GETTEXTLENGTH, 0, 0)) + 1,
+                    L'\0');
+  const LRESULT length =
+      SendMessageW(window, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()));
   text.resize(static_cast<std::size_t>(length));
   return text;
 }
@@ -175,7 +179,8 @@ class Program {
 
   ~Program() {
     if (!started_) return;
-    if (WaitForSingleObject(process_.hProcess, 0) == WAIT_TIMEOUT) TerminateProcess(process_.hProcess, 99);
+    if (WaitForSingleObject(process_.hProcess, 0) == WAIT_TIMEOUT)
+      TerminateProcess(process_.hProcess, 99);
     CloseHandle(process_.hThread);
     CloseHandle(process_.hProcess);
   }
@@ -212,7 +217,8 @@ class Program {
     if (!shown) return {};
     Check(after >= std::chrono::milliseconds(200),
           "the box comes no sooner than 200 ms after the click (" +
-              std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(after).count()) + " ms)");
+              std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(after).count()) +
+              " ms)");
     const std::wstring text = TextOf(GetDlgItem(box, 0xFFFF));
     WaitFor([box] { return GetForegroundWindow() == box; });
     SendKeys({dismiss_key});
@@ -232,7 +238,8 @@ class Program {
     DWORD code = 99;
     const bool exited = Exited(&code);
     Check(exited && code == 0, how + " ends the program with status 0 (status " +
-                                   (exited ? std::to_string(code) : std::string("still running")) + ")");
+                                   (exited ? std::to_string(code) : std::string("still running")) +
+                                   ")");
   }
 
  private:
@@ -247,7 +254,8 @@ void CaseWindow(const char* program_path) {
   if (!window) return;
   RECT outer;
   GetWindowRect(window, &outer);
-  Check(Describe(outer) == "263,180 345x322", "outer rectangle 263,180 345x322 (" + Describe(outer) + ")");
+  Check(Describe(outer) == "263,180 345x322",
+        "outer rectangle 263,180 345x322 (" + Describe(outer) + ")");
   CheckText(TextOf(window), kMainCaption, "the caption");
 
   struct Expected {
@@ -268,15 +276,18 @@ void CaseWindow(const char* program_path) {
       {L"Static", L"作者电话 :       12345678901           ", 117, 261, 0, 0},
   };
   for (const Expected& e : controls) {
-    HWND child = lstrcmpW(e.window_class, L"Edit") == 0 ? program.Memo()
-                                                         : ChildWithText(window, e.window_class, e.text);
-    if (child && lstrcmpW(e.window_class, L"Edit") == 0) CheckText(TextOf(child), e.text, "the text box's text");
+    HWND child = lstrcmpW(e.window_class, L"Edit") == 0
+                     ? program.Memo()
+                     : ChildWithText(window, e.window_class, e.text);
+    if (child && lstrcmpW(e.window_class, L"Edit") == 0)
+      CheckText(TextOf(child), e.text, "the text box's text");
     const std::string name = Utf8(e.window_class) + " \"" + Utf8(e.text).substr(0, 24) + "\"";
     Check(child != nullptr, name + " is there");
     if (!child) continue;
     const RECT rect = ClientRectOf(child);
-    Check(rect.left == e.left && rect.top == e.top,
-          name + " at " + std::to_string(e.left) + "," + std::to_string(e.top) + " (" + Describe(rect) + ")");
+    Check(rect.left == e.left && rect.top == e.top, name + " at " + std::to_string(e.left) + "," +
+                                                        std::to_string(e.top) + " (" +
+                                                        Describe(rect) + ")");
     if (e.width)
       Check(rect.right - rect.left == e.width && rect.bottom - rect.top == e.height,
             name + " sized " + std::to_string(e.width) + "x" + std::to_string(e.height));
@@ -286,13 +297,15 @@ void CaseWindow(const char* program_path) {
   const LONG style = GetWindowLongW(memo, GWL_STYLE);
   Check((style & WS_VSCROLL) && (style & ES_MULTILINE) && !(style & ES_AUTOHSCROLL),
         "the text box has its vertical scroll bar and wraps lines");
-  Check(SendMessageW(memo, EM_GETLIMITTEXT, 0, 0) >= 0x7FFFFFFE, "the text box sets no limit of its own");
+  Check(SendMessageW(memo, EM_GETLIMITTEXT, 0, 0) >= 0x7FFFFFFE,
+        "the text box sets no limit of its own");
   HWND phone = ChildWithText(window, L"Static", L"作者电话 :       12345678901           ");
   HWND short_label = ChildWithText(window, L"Static", L"经度  ");
   if (phone && short_label) {
     const RECT wide = ClientRectOf(phone);
     const RECT narrow = ClientRectOf(short_label);
-    Check(wide.right - wide.left > 3 * (narrow.right - narrow.left), "labels size themselves to their text");
+    Check(wide.right - wide.left > 3 * (narrow.right - narrow.left),
+          "labels size themselves to their text");
   }
 }
 
@@ -306,12 +319,14 @@ void CaseKeyboard(const char* program_path) {
   const HWND forward[] = {memo, area, close};
   for (HWND next : forward) {
     SendKeys({VK_TAB});
-    Check(WaitFor([&] { return program.Focus() == next; }), "Tab moves on to " + Utf8(ClassOf(next)));
+    Check(WaitFor([&] { return program.Focus() == next; }),
+          "Tab moves on to " + Utf8(ClassOf(next)));
   }
   const HWND backward[] = {area, memo, close};
   for (HWND next : backward) {
     SendKeys({VK_SHIFT, VK_TAB});
-    Check(WaitFor([&] { return program.Focus() == next; }), "Shift+Tab moves back to " + Utf8(ClassOf(next)));
+    Check(WaitFor([&] { return program.Focus() == next; }),
+          "Shift+Tab moves back to " + Utf8(ClassOf(next)));
   }
   SendKeys({VK_TAB});
   WaitFor([&] { return program.Focus() == memo; });
@@ -339,16 +354,19 @@ void CaseAreaMessage(const char* program_path) {
       GetWindowRect(box, &frame);
       const int dx = (frame.left + frame.right) / 2 - GetSystemMetrics(SM_CXSCREEN) / 2;
       const int dy = (frame.top + frame.bottom) / 2 - GetSystemMetrics(SM_CYSCREEN) / 2;
-      Check(std::abs(dx) <= 1 && std::abs(dy) <= 1, "the box is centred on the screen (" + Describe(frame) + ")");
+      Check(std::abs(dx) <= 1 && std::abs(dy) <= 1,
+            "the box is centred on the screen (" + Describe(frame) + ")");
       CheckText(TextOf(box), kTitle, "the box's caption");
       HWND icon = GetDlgItem(box, 0x14);
       Check(!icon || !IsWindowVisible(icon), "the box shows no icon");
       int buttons = 0;
-      for (HWND child : ChildrenOf(box)) buttons += lstrcmpiW(ClassOf(child).c_str(), L"Button") == 0;
+      for (HWND child : ChildrenOf(box))
+        buttons += lstrcmpiW(ClassOf(child).c_str(), L"Button") == 0;
       Check(buttons == 1 && GetDlgItem(box, IDOK), "the box has one button, OK");
       Check(!IsWindowEnabled(program.Window()), "the box is modal");
     }
-    CheckText(program.AnswerOfMessageBox(clicked, key), kResult, "the answer for the untouched list");
+    CheckText(program.AnswerOfMessageBox(clicked, key), kResult,
+              "the answer for the untouched list");
   }
   Check(IsWindowEnabled(program.Window()), "the window answers again");
 
@@ -365,12 +383,14 @@ void CaseAreaMessage(const char* program_path) {
   Check(WaitFor([&] { return TextOf(program.Memo()) == kSample; }), "Ctrl+Z undoes it");
   clicked = std::chrono::steady_clock::now();
   ClickCentreOf(area);
-  CheckText(program.AnswerOfMessageBox(clicked, VK_RETURN), kResult, "the answer once the edit is undone");
+  CheckText(program.AnswerOfMessageBox(clicked, VK_RETURN), kResult,
+            "the answer once the edit is undone");
 
   SendMessageW(program.Memo(), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L""));
   clicked = std::chrono::steady_clock::now();
   ClickCentreOf(area);
-  CheckText(program.AnswerOfMessageBox(clicked, VK_ESCAPE), kRejected, "the answer for an empty list");
+  CheckText(program.AnswerOfMessageBox(clicked, VK_ESCAPE), kRejected,
+            "the answer for an empty list");
 }
 
 void CaseCloseButton(const char* program_path) {
@@ -420,7 +440,8 @@ void CaseLinks(const char* program_path) {
     std::vector<std::string> lines;
     if (FILE* log = std::fopen(log_path, "r")) {
       char line[512];
-      while (std::fgets(line, sizeof line, log)) lines.emplace_back(line, std::strcspn(line, "\r\n"));
+      while (std::fgets(line, sizeof line, log))
+        lines.emplace_back(line, std::strcspn(line, "\r\n"));
       std::fclose(log);
     }
     return lines;
@@ -432,12 +453,15 @@ void CaseLinks(const char* program_path) {
   ClickCentreOf(program.Control(L"Static", L"软件升级     "));
   Check(WaitFor([&] { return opened().size() == 2; }), "a click on 软件升级 opens the browser");
   for (const std::string& line : opened())
-    Check(line == "http://www.vk.example/GPS/", "the browser got http://www.vk.example/GPS/ (got " + line + ")");
-  Check(program.MessageBoxWindow() == nullptr && IsWindowEnabled(program.Window()), "the window carries on");
+    Check(line == "http://www.vk.example/GPS/",
+          "the browser got http://www.vk.example/GPS/ (got " + line + ")");
+  Check(program.MessageBoxWindow() == nullptr && IsWindowEnabled(program.Window()),
+        "the window carries on");
 }
 
 void CaseResources(const char* program_path) {
-  HMODULE module = LoadLibraryExA(program_path, nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+  HMODULE module = LoadLibraryExA(program_path, nullptr,
+                                  LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
   Check(module != nullptr, "Velkaro.exe loads as a resource file");
   if (!module) return;
   HRSRC manifest = FindResourceW(module, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(24));
@@ -457,17 +481,54 @@ void CaseResources(const char* program_path) {
     Check(count == 1 && group[6] == 32 && group[7] == 32 && group[8] == 16,
           "MAINICON is one 32x32 image in 16 colours");
   }
-  Check(FindResourceW(module, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(16)) != nullptr, "a version resource is there");
+  Check(FindResourceW(module, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(16)) != nullptr,
+        "a version resource is there");
   FreeLibrary(module);
+}
+
+// The Windows backend on its own: backend_probe.exe, built beside the driver,
+// shows a form in colours of its own and checks its pixels; its lines come out
+// with the driver's. The program's path is not used.
+void CaseBackendColours(const char*) {
+  wchar_t driver[MAX_PATH] = {};
+  GetModuleFileNameW(nullptr, driver, MAX_PATH);
+  std::wstring probe = driver;
+  probe = probe.substr(0, probe.find_last_of(L"\\/") + 1) + L"backend_probe.exe";
+  std::wstring command = L"\"" + probe + L"\"";
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process{};
+  const bool started = CreateProcessW(probe.c_str(), command.data(), nullptr, nullptr, FALSE, 0,
+                                      nullptr, nullptr, &startup, &process) != 0;
+  Check(started, "backend_probe.exe starts from " + Utf8(probe));
+  if (!started) return;
+  const bool ended = WaitForSingleObject(process.hProcess, 60000) == WAIT_OBJECT_0;
+  DWORD code = 99;
+  if (ended)
+    GetExitCodeProcess(process.hProcess, &code);
+  else
+    TerminateProcess(process.hProcess, 99);
+  Check(ended && code == 0, "backend_probe.exe ends with status 0 (status " +
+                                (ended ? std::to_string(code) : std::string("still running")) +
+                                ")");
+  CloseHandle(process.hThread);
+  CloseHandle(process.hProcess);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   const std::map<std::string, void (*)(const char*)> cases = {
-      {"window", CaseWindow},         {"keyboard", CaseKeyboard},     {"area_message", CaseAreaMessage},
-      {"close_button", CaseCloseButton}, {"keys_at_start", CaseKeysAtStart}, {"close_box", CaseCloseBox},
-      {"alt_f4", CaseAltF4},          {"links", CaseLinks},           {"resources", CaseResources},
+      {"window", CaseWindow},
+      {"keyboard", CaseKeyboard},
+      {"area_message", CaseAreaMessage},
+      {"close_button", CaseCloseButton},
+      {"keys_at_start", CaseKeysAtStart},
+      {"close_box", CaseCloseBox},
+      {"alt_f4", CaseAltF4},
+      {"links", CaseLinks},
+      {"resources", CaseResources},
+      {"backend_colours", CaseBackendColours},
   };
   const auto chosen = argc == 3 ? cases.find(argv[1]) : cases.end();
   if (chosen == cases.end()) {

@@ -1,0 +1,171 @@
+#include "classlib/win32/Win32Controls.h"
+
+#include "classlib/win32/Win32Form.h"
+
+#include <oleacc.h>
+
+namespace classlib::win32 {
+
+TControl* ControlOf(HWND window) {
+  const auto* state =
+      reinterpret_cast<const ControlState*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+  return state ? state->control : nullptr;
+}
+
+namespace {
+
+// What every control's window shares: it shows one control, in that
+// control's font, at the control's place in the form's scrolled client area.
+template <class Base>
+class Win32Control : public Base {
+ public:
+  ~Win32Control() override {
+    if (IsWindow(window_)) DestroyWindow(window_);
+    if (font_) DeleteObject(font_);
+  }
+  Win32Control(const Win32Control&) = delete;
+  Win32Control& operator=(const Win32Control&) = delete;
+
+  void* NativeHandle() const override { return window_; }
+  void SetFocus() override { form_.FocusControl(window_); }
+
+ protected:
+  Win32Control(TControl& control, Win32Form& form, const wchar_t* window_class, DWORD style,
+               DWORD ex_style)
+      : form_(form), state_{&control} {
+    window_ = CreateWindowExW(ex_style, window_class, L"", WS_CHILD | WS_VISIBLE | style, 0, 0, 0,
+                              0, form.Window(), nullptr, GetModuleHandleW(nullptr), nullptr);
+    if (!window_) FailWithLastError("cannot create the window of " + control.Name());
+    SetWindowLongPtrW(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&state_));
+  }
+
+  // Shows the font, caption and place that the control has now.
+  void ShowCommon(const TControl& control) {
+    HFONT font = CreateFontFor(*control.Font());
+    SendMessageW(window_, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+    if (font_) DeleteObject(font_);
+    font_ = font;
+    const POINT origin = form_.ScrollOrigin();
+    MoveWindow(window_, control.Left() - origin.x, control.Top() - origin.y, control.Width(),
+               control.Height(), TRUE);
+    // The form gives the window its colours each time it paints, so a
+    // repaint is what shows a change of colour.
+    InvalidateRect(window_, nullptr, TRUE);
+  }
+
+  void ShowCaption(const TControl& control) {
+    SetWindowTextW(window_, Widen(control.Caption()).c_str());
+  }
+
+  HWND window_ = nullptr;
+
+ private:
+  Win32Form& form_;
+  ControlState state_;
+  HFONT font_ = nullptr;
+};
+
+class Win32Label final : public Win32Control<LabelPeer> {
+ public:
+  Win32Label(TLabel& label, Win32Form& form)
+      : Win32Control(label, form, L"STATIC", SS_LEFT | SS_NOTIFY | SS_NOPREFIX, 0), label_(label) {}
+
+  void Update() override {
+    ShowCaption(label_);
+    ShowCommon(label_);
+  }
+
+  TSize TextExtent() const override {
+    HFONT font = CreateFontFor(*label_.Font());
+    TSize extent;
+    {
+      const TextMeasure measure(font);
+      extent = {measure.Width(Widen(label_.Caption())), measure.LineHeight()};
+    }
+    DeleteObject(font);
+    return extent;
+  }
+
+ private:
+  TLabel& label_;
+};
+
+class Win32Button final : public Win32Control<ButtonPeer> {
+ public:
+  Win32Button(TButton& button, Win32Form& form)
+      : Win32Control(button, form, L"BUTTON", BS_PUSHBUTTON | WS_TABSTOP, 0), button_(button) {}
+
+  void Update() override {
+    ShowCaption(button_);
+    ShowCommon(button_);
+  }
+
+ private:
+  TButton& button_;
+};
+
+// The edit control takes its scroll bars and wrapping only as it is created.
+DWORD MemoStyle(const TMemo& memo) {
+  DWORD style = ES_MULTILINE | ES_WANTRETURN | ES_AUTOVSCROLL | WS_TABSTOP;
+  if (memo.HasVerticalScrollBar()) style |= WS_VSCROLL;
+  if (memo.HasHorizontalScrollBar()) style |= WS_HSCROLL;
+  if (!memo.WordWrap()) style |= ES_AUTOHSCROLL;
+  return style;
+}
+
+class Win32Memo final : public Win32Control<MemoPeer> {
+ public:
+  Win32Memo(TMemo& memo, Win32Form& form)
+      : Win32Control(memo, form, L"EDIT", MemoStyle(memo), WS_EX_CLIENTEDGE), memo_(memo) {
+    SendMessageW(window_, EM_SETLIMITTEXT, 0, 0);  // as much as the system allows
+  }
+
+  // The name is stored with the window, where the system's accessibility
+  // proxy finds it; it has to be taken away before the window goes.
+  ~Win32Memo() override {
+    if (!accessibility_) return;
+    MSAAPROPID name_property = PROPID_ACC_NAME;
+    accessibility_->ClearHwndProps(window_, OBJID_CLIENT, CHILDID_SELF, &name_property, 1);
+    accessibility_->Release();
+  }
+
+  void Update() override { ShowCommon(memo_); }
+
+  std::string Text() const override { return Narrow(WindowText(window_)); }
+  void SetText(const std::string& text) override { SetWindowTextW(window_, Widen(text).c_str()); }
+  std::string_view LineBreak() const override { return "\r\n"; }
+
+  // A screen reader asks the edit control's accessible object for its name;
+  // with none given, it would guess one from the windows around it. Without
+  // the accessibility services (COM did not start) the box stays unnamed, and
+  // works all the same.
+  void SetAccessibleName(const std::string& name) override {
+    if (!accessibility_ &&
+        FAILED(CoCreateInstance(CLSID_AccPropServices, nullptr, CLSCTX_INPROC_SERVER,
+                                IID_IAccPropServices, reinterpret_cast<void**>(&accessibility_))))
+      return;
+    const std::wstring wide = Widen(name);
+    accessibility_->SetHwndPropStr(window_, OBJID_CLIENT, CHILDID_SELF, PROPID_ACC_NAME,
+                                   wide.c_str());
+  }
+
+ private:
+  TMemo& memo_;
+  IAccPropServices* accessibility_ = nullptr;
+};
+
+}  // namespace
+
+std::unique_ptr<LabelPeer> CreateWin32Label(TLabel& label, Win32Form& form) {
+  return std::make_unique<Win32Label>(label, form);
+}
+
+std::unique_ptr<ButtonPeer> CreateWin32Button(TButton& button, Win32Form& form) {
+  return std::make_unique<Win32Button>(button, form);
+}
+
+std::unique_ptr<MemoPeer> CreateWin32Memo(TMemo& memo, Win32Form& form) {
+  return std::make_unique<Win32Memo>(memo, form);
+}
+
+}  // namespace classlib::win32

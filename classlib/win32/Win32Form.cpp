@@ -1,0 +1,310 @@
+#include "classlib/win32/Win32Form.h"
+
+#include <algorithm>
+
+#include "classlib/win32/Win32Controls.h"
+
+namespace classlib::win32 {
+
+namespace {
+
+LRESULT CALLBACK FormProcedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+
+FormState* StateOf(HWND window) {
+  return reinterpret_cast<FormState*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+}
+
+bool IsFormWindow(HWND window) {
+  return GetWindowLongPtrW(window, GWLP_WNDPROC) == reinterpret_cast<LONG_PTR>(FormProcedure);
+}
+
+// The control behind a window of the form's client area. Only those windows
+// carry a control's state: the form's own carries the form's.
+TControl* ChildControl(HWND form, HWND child) {
+  return child && GetParent(child) == form ? ControlOf(child) : nullptr;
+}
+
+// Each form class has a window class of the same name, registered by its
+// first window.
+std::wstring RegisterFormClass(const TForm& form, HICON icon) {
+  const std::wstring name = Widen(form.ClassName());
+  WNDCLASSEXW window_class{};
+  window_class.cbSize = sizeof window_class;
+  if (GetClassInfoExW(GetModuleHandleW(nullptr), name.c_str(), &window_class)) return name;
+  window_class.style = CS_DBLCLKS;
+  window_class.lpfnWndProc = FormProcedure;
+  window_class.hInstance = GetModuleHandleW(nullptr);
+  window_class.hIcon = icon;
+  window_class.hIconSm = icon;
+  window_class.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+  window_class.lpszClassName = name.c_str();
+  if (!RegisterClassExW(&window_class))
+    FailWithLastError("cannot register the window class " + std::string(form.ClassName()));
+  return name;
+}
+
+void ScrollTo(HWND window, FormState& state, int x, int y) {
+  POINT& origin = state.scroll_origin;
+  if (origin.x == x && origin.y == y) return;
+  const int dx = origin.x - x;
+  const int dy = origin.y - y;
+  origin = POINT{x, y};
+  SetScrollPos(window, SB_HORZ, x, TRUE);
+  SetScrollPos(window, SB_VERT, y, TRUE);
+  ScrollWindowEx(window, dx, dy, nullptr, nullptr, nullptr, nullptr,
+                 SW_SCROLLCHILDREN | SW_INVALIDATE | SW_ERASE);
+}
+
+// The scroll range covers the controls; a bar shows only while the client
+// area is smaller than that. Windows keeps the position within the new
+// range, and the controls follow it.
+void UpdateScrollBars(HWND window, FormState& state) {
+  const TSize extent = state.form->ClientExtent();
+  RECT client;
+  GetClientRect(window, &client);
+  SCROLLINFO info{};
+  info.cbSize = sizeof info;
+  info.fMask = SIF_RANGE | SIF_PAGE;
+  info.nMax = extent.width - 1;
+  info.nPage = static_cast<UINT>(client.right);
+  SetScrollInfo(window, SB_HORZ, &info, TRUE);
+  info.nMax = extent.height - 1;
+  info.nPage = static_cast<UINT>(client.bottom);
+  SetScrollInfo(window, SB_VERT, &info, TRUE);
+  ScrollTo(window, state, GetScrollPos(window, SB_HORZ), GetScrollPos(window, SB_VERT));
+}
+
+int NewScrollPosition(HWND window, int bar, WPARAM request) {
+  SCROLLINFO info{};
+  info.cbSize = sizeof info;
+  info.fMask = SIF_ALL;
+  GetScrollInfo(window, bar, &info);
+  int position = info.nPos;
+  switch (LOWORD(request)) {
+    case SB_LINEUP:
+      position -= 8;
+      break;
+    case SB_LINEDOWN:
+      position += 8;
+      break;
+    case SB_PAGEUP:
+      position -= static_cast<int>(info.nPage);
+      break;
+    case SB_PAGEDOWN:
+      position += static_cast<int>(info.nPage);
+      break;
+    case SB_THUMBTRACK:
+    case SB_THUMBPOSITION:
+      position = info.nTrackPos;
+      break;
+    case SB_TOP:
+      position = info.nMin;
+      break;
+    case SB_BOTTOM:
+      position = info.nMax;
+      break;
+    default:
+      break;
+  }
+  const int last = std::max(info.nMin, info.nMax - static_cast<int>(info.nPage) + 1);
+  return std::clamp(position, info.nMin, last);
+}
+
+void ReleaseBackground(FormState& state) {
+  if (state.owns_background) DeleteObject(state.background);
+  state.background = nullptr;
+  state.owns_background = false;
+}
+
+// A label paints its background in its own colour, unless it is transparent:
+// then the form's background, painted beneath it, shows through.
+LRESULT LabelColours(HDC dc, const TLabel& label) {
+  SetTextColor(dc, ToColorRef(label.Font()->Color()));
+  SetBkMode(dc, TRANSPARENT);
+  if (label.Transparent()) return reinterpret_cast<LRESULT>(GetStockObject(NULL_BRUSH));
+  // Every device context carries a brush whose colour it sets itself, so no
+  // brush has to be kept for each label.
+  SetDCBrushColor(dc, ToColorRef(label.Color()));
+  return reinterpret_cast<LRESULT>(GetStockObject(DC_BRUSH));
+}
+
+// A text box keeps the desktop's window colours and shows its text in its
+// font's colour.
+LRESULT MemoColours(HDC dc, const TMemo& memo) {
+  SetTextColor(dc, ToColorRef(memo.Font()->Color()));
+  SetBkColor(dc, GetSysColor(COLOR_WINDOW));
+  return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_WINDOW));
+}
+
+bool SetControlCursor(const TControl& control) {
+  switch (control.Cursor()) {
+    case crHandPoint:
+      SetCursor(LoadCursorW(nullptr, IDC_HAND));
+      return true;
+    case crArrow:
+      SetCursor(LoadCursorW(nullptr, IDC_ARROW));
+      return true;
+    case crDefault:
+    default:
+      return false;  // the window's own: an arrow, an I-beam over text
+  }
+}
+
+LRESULT CALLBACK FormProcedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+  if (message == WM_NCCREATE) {
+    const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lparam);
+    SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+  }
+  FormState* state = StateOf(window);
+  // The first few messages come before WM_NCCREATE, the last after
+  // WM_NCDESTROY.
+  if (!state) return DefWindowProcW(window, message, wparam, lparam);
+  switch (message) {
+    case WM_COMMAND: {
+      const auto child = reinterpret_cast<HWND>(lparam);
+      const int code = HIWORD(wparam);
+      if (child && (code == BN_CLICKED || code == STN_CLICKED)) {
+        if (TControl* control = ChildControl(window, child)) control->Click();
+        return 0;
+      }
+      break;
+    }
+    case WM_CTLCOLORSTATIC:
+      if (const auto* label =
+              dynamic_cast<const TLabel*>(ChildControl(window, reinterpret_cast<HWND>(lparam))))
+        return LabelColours(reinterpret_cast<HDC>(wparam), *label);
+      break;
+    case WM_CTLCOLOREDIT:
+      if (const auto* memo =
+              dynamic_cast<const TMemo*>(ChildControl(window, reinterpret_cast<HWND>(lparam))))
+        return MemoColours(reinterpret_cast<HDC>(wparam), *memo);
+      break;
+    case WM_ERASEBKGND: {
+      if (!state->background) break;
+      RECT client;
+      GetClientRect(window, &client);
+      FillRect(reinterpret_cast<HDC>(wparam), &client, state->background);
+      return 1;
+    }
+    case WM_SETCURSOR: {
+      const TControl* control = ChildControl(window, reinterpret_cast<HWND>(wparam));
+      if (control && SetControlCursor(*control)) return TRUE;
+      break;
+    }
+    case WM_SIZE:
+      UpdateScrollBars(window, *state);
+      break;
+    case WM_HSCROLL:
+      ScrollTo(window, *state, NewScrollPosition(window, SB_HORZ, wparam),
+               GetScrollPos(window, SB_VERT));
+      return 0;
+    case WM_VSCROLL:
+      ScrollTo(window, *state, GetScrollPos(window, SB_HORZ),
+               NewScrollPosition(window, SB_VERT, wparam));
+      return 0;
+    case WM_ACTIVATE:
+      // The focus leaves with the window and comes back to the same control,
+      // as in a dialog.
+      if (LOWORD(wparam) == WA_INACTIVE) {
+        if (HWND focus = GetFocus(); focus && IsChild(window, focus)) state->saved_focus = focus;
+      } else if (state->saved_focus && IsChild(window, state->saved_focus)) {
+        SetFocus(state->saved_focus);
+        return 0;
+      }
+      break;
+    case WM_CLOSE:
+      ShowWindow(window, SW_HIDE);
+      state->form->Close();
+      return 0;
+    case WM_NCDESTROY:
+      SetWindowLongPtrW(window, GWLP_USERDATA, 0);
+      break;
+    default:
+      break;
+  }
+  return DefWindowProcW(window, message, wparam, lparam);
+}
+
+bool KeyIsDown(int key) { return (GetKeyState(key) & 0x8000) != 0; }
+
+}  // namespace
+
+Win32Form::Win32Form(TForm& form, HICON icon) : form_(form) {
+  state_.form = &form;
+  const std::wstring class_name = RegisterFormClass(form, icon);
+  window_ = CreateWindowExW(WS_EX_CONTROLPARENT, class_name.c_str(), L"",
+                            WS_OVERLAPPEDWINDOW | WS_HSCROLL | WS_VSCROLL, CW_USEDEFAULT,
+                            CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr,
+                            GetModuleHandleW(nullptr), &state_);
+  if (!window_) FailWithLastError("cannot create the window of " + std::string(form.ClassName()));
+}
+
+Win32Form::~Win32Form() {
+  if (IsWindow(window_)) DestroyWindow(window_);
+  ReleaseBackground(state_);
+}
+
+void Win32Form::Update() {
+  SetWindowTextW(window_, Widen(form_.Caption()).c_str());
+  ShowBackground();
+  const TRect outer = form_.OuterRect();
+  if (!placed_ || outer != placed_outer_) {
+    SetWindowPos(window_, nullptr, outer.left, outer.top, outer.width, outer.height,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+    placed_ = true;
+    placed_outer_ = outer;
+  }
+  UpdateScrollBars(window_, state_);
+}
+
+// A new colour replaces the brush, and the window and every control show it
+// at once: transparent labels show the form's background.
+void Win32Form::ShowBackground() {
+  const TColor color = form_.Color();
+  if (state_.background && color == state_.background_color) return;
+  const bool system = IsSystemColor(color);
+  HBRUSH brush =
+      system ? GetSysColorBrush(SystemColorIndex(color)) : CreateSolidBrush(ToColorRef(color));
+  if (!brush) return;  // out of GDI objects: the old background stays
+  ReleaseBackground(state_);
+  state_.background = brush;
+  state_.owns_background = !system;
+  state_.background_color = color;
+  RedrawWindow(window_, nullptr, nullptr, RDW_ERASE | RDW_INVALIDATE | RDW_ALLCHILDREN);
+}
+
+void Win32Form::SetFocus() { ::SetFocus(window_); }
+
+void Win32Form::FocusControl(HWND control) {
+  state_.saved_focus = control;
+  if (GetActiveWindow() == window_) ::SetFocus(control);
+}
+
+// SW_SHOWDEFAULT honours a minimised or maximised start asked for by whoever
+// started the program.
+void Win32Form::Show() {
+  ShowWindow(window_, SW_SHOWDEFAULT);
+  SetForegroundWindow(window_);
+}
+
+// As a form library does rather than the dialog manager: Tab and Shift+Tab
+// move the focus through the tab order (a text box keeps its text and
+// caret), and Enter presses the focused button.
+bool HandleFormKey(const MSG& message) {
+  if (message.message != WM_KEYDOWN || !message.hwnd) return false;
+  const HWND form = GetAncestor(message.hwnd, GA_ROOT);
+  if (!form || form == message.hwnd || !IsFormWindow(form)) return false;
+  if (KeyIsDown(VK_CONTROL) || KeyIsDown(VK_MENU)) return false;
+  if (message.wParam == VK_TAB) {
+    if (HWND next = GetNextDlgTabItem(form, message.hwnd, KeyIsDown(VK_SHIFT))) SetFocus(next);
+    return true;
+  }
+  if (message.wParam == VK_RETURN &&
+      dynamic_cast<const TButton*>(ChildControl(form, message.hwnd))) {
+    SendMessageW(message.hwnd, BM_CLICK, 0, 0);
+    return true;
+  }
+  return false;
+}
+
+}  // namespace classlib::win32

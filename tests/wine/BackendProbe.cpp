@@ -1,0 +1,216 @@
+// Shows one form on the Windows backend alone and checks, with GetPixel, that
+// the colours its layout gives are the colours on screen: a label's own
+// background, a transparent label over the form, the text box's text, and the
+// form's background as it changes while the window is shown; and that the
+// window scrolls over its controls once it is smaller than they are.
+//
+//   backend_probe
+//
+// Exit status 0 when every check held. The driver's backend_colours case runs
+// it under Wine.
+
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <string>
+
+#include "classlib/core/Forms.h"
+#include "classlib/core/Resources.h"
+
+// The probe carries no resources: its one form brings its layout along.
+std::string_view classlib::FindResource(std::string_view) { return {}; }
+
+// After the class library's headers: <windows.h> defines some of their names
+// (MessageBox, FindResource) as macros, and an HWND of its own.
+#include <windows.h>
+
+using classlib::Application;
+using classlib::clBtnFace;
+using classlib::TColor;
+using classlib::TComponent;
+using classlib::TControl;
+using classlib::TForm;
+using classlib::TLabel;
+using classlib::TMemo;
+
+namespace {
+
+// Colours as a layout gives them, 0x00BBGGRR: the form red, the label green,
+// the text box's text clBlue. No control covers the form's bottom right corner.
+constexpr char kLayout[] = R"(
+object ProbeForm: TProbeForm
+  Left = 80
+  Top = 60
+  Width = 320
+  Height = 240
+  Caption = 'Backend probe'
+  Color = 255
+  object Label1: TLabel
+    Left = 16
+    Top = 16
+    Width = 80
+    Height = 24
+    AutoSize = False
+    Color = 65280
+    Caption = 'x'
+  end
+  object Label2: TLabel
+    Left = 112
+    Top = 16
+    Width = 80
+    Height = 24
+    AutoSize = False
+    Transparent = True
+    Caption = 'y'
+  end
+  object Memo1: TMemo
+    Left = 16
+    Top = 56
+    Width = 200
+    Height = 80
+    Font.Color = clBlue
+    Font.Height = -32
+    Font.Style = [fsBold]
+    Lines.Strings = ('WWW')
+  end
+end
+)";
+
+class TProbeForm final : public TForm {
+ public:
+  explicit TProbeForm(TComponent* owner) : TForm(owner) {
+    Field("Label1", Label1);
+    Field("Label2", Label2);
+    Field("Memo1", Memo1);
+  }
+  const char* ClassName() const override { return "TProbeForm"; }
+  std::string_view Layout() const override { return kLayout; }
+
+  TLabel* Label1 = nullptr;
+  TLabel* Label2 = nullptr;
+  TMemo* Memo1 = nullptr;
+};
+
+int failures = 0;
+
+void Check(bool condition, const std::string& what) {
+  std::printf("%s: %s\n", condition ? "ok" : "FAILED", what.c_str());
+  std::fflush(stdout);
+  if (!condition) ++failures;
+}
+
+// Runs the windows' messages, painting among them, until the condition holds
+// or the deadline passes.
+bool WaitFor(const std::function<bool()>& condition) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    MSG message;
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+      TranslateMessage(&message);
+      DispatchMessageW(&message);
+    }
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
+  }
+  return true;
+}
+
+HWND WindowOf(const TControl& control) { return static_cast<HWND>(control.Peer()->NativeHandle()); }
+
+COLORREF PixelAt(HWND window, int x, int y) {
+  HDC dc = GetDC(window);
+  const COLORREF pixel = GetPixel(dc, x, y);
+  ReleaseDC(window, dc);
+  return pixel;
+}
+
+// A point of the window's client area that none of its text covers.
+COLORREF BottomRightPixel(HWND window) {
+  RECT client;
+  GetClientRect(window, &client);
+  return PixelAt(window, client.right - 4, client.bottom - 4);
+}
+
+bool ShowsPixel(HWND window, COLORREF colour) {
+  RECT client;
+  GetClientRect(window, &client);
+  HDC dc = GetDC(window);
+  bool found = false;
+  for (int y = 0; y < client.bottom && !found; ++y)
+    for (int x = 0; x < client.right && !found; ++x) found = GetPixel(dc, x, y) == colour;
+  ReleaseDC(window, dc);
+  return found;
+}
+
+std::string Hex(COLORREF colour) {
+  char text[16];
+  std::snprintf(text, sizeof text, "#%02X%02X%02X", GetRValue(colour), GetGValue(colour),
+                GetBValue(colour));
+  return text;
+}
+
+// Waits for the pixel to take the colour, and says what it was otherwise.
+void CheckPixel(const std::function<COLORREF()>& pixel, COLORREF expected,
+                const std::string& what) {
+  const bool shown = WaitFor([&] { return pixel() == expected; });
+  Check(shown, what + " is " + Hex(expected) + (shown ? "" : " (found " + Hex(pixel()) + ")"));
+}
+
+}  // namespace
+
+int main() {
+  Application->Initialize();
+  TProbeForm* form = nullptr;
+  Application->CreateForm(form);
+  form->Show();
+  const HWND window = WindowOf(*form);
+  const HWND label = WindowOf(*form->Label1);
+  const HWND transparent = WindowOf(*form->Label2);
+  const HWND memo = WindowOf(*form->Memo1);
+
+  const COLORREF green = RGB(0, 255, 0);
+  CheckPixel([&] { return BottomRightPixel(label); }, green, "the label's background");
+  Check(WaitFor([&] { return ShowsPixel(memo, RGB(0, 0, 255)); }),
+        "the text box shows its text in its font's colour, blue");
+
+  // Red is the layout's; the system's button face and then cyan are given
+  // while the window is shown, each taking the place of the brush before.
+  const struct {
+    TColor color;
+    COLORREF shown;
+    const char* name;
+  } backgrounds[] = {{255, RGB(255, 0, 0), "red"},
+                     {clBtnFace, GetSysColor(COLOR_BTNFACE), "clBtnFace"},
+                     {0xFFFF00, RGB(0, 255, 255), "cyan"}};
+  for (const auto& background : backgrounds) {
+    form->SetColor(background.color);
+    const std::string name = background.name;
+    CheckPixel([&] { return BottomRightPixel(window); }, background.shown,
+               "the form's background, " + name + ",");
+    CheckPixel([&] { return BottomRightPixel(transparent); }, background.shown,
+               "the transparent label over the " + name + " form");
+    CheckPixel([&] { return BottomRightPixel(label); }, green,
+               "the label's own background on the " + name + " form");
+  }
+
+  // Made smaller than its controls, the window scrolls over them: the range
+  // ends at the lowest control's bottom, 56 + 80, and a line down moves the
+  // controls up by the line's 8 pixels.
+  Check(!(GetWindowLongW(window, GWL_STYLE) & WS_VSCROLL), "no scroll bar while the controls fit");
+  SetWindowPos(window, nullptr, 0, 0, 150, 120, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  SCROLLINFO range{};
+  range.cbSize = sizeof range;
+  range.fMask = SIF_RANGE;
+  GetScrollInfo(window, SB_VERT, &range);
+  Check((GetWindowLongW(window, GWL_STYLE) & WS_VSCROLL) && range.nMax == 135,
+        "a vertical scroll bar over 0 to 135 once the window is smaller (to " +
+            std::to_string(range.nMax) + ")");
+  SendMessageW(window, WM_VSCROLL, SB_LINEDOWN, 0);
+  RECT placed;
+  GetWindowRect(memo, &placed);
+  MapWindowPoints(nullptr, window, reinterpret_cast<POINT*>(&placed), 2);
+  Check(placed.left == 16 && placed.top == 48,
+        "a line down moves the text box from 16,56 to 16,48 (" + std::to_string(placed.left) + "," +
+            std::to_string(placed.top) + ")");
+  return failures == 0 ? 0 : 1;
+}
