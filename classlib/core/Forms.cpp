@@ -3,7 +3,6 @@
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <stdexcept>
 
 #include "classlib/core/Backend.h"
@@ -192,7 +191,8 @@ namespace {
 // without running anyone's destructors.
 [[noreturn]] void ReportAndExit(const std::string& what) {
   Backend& backend = DesktopBackend();
-  const std::string program = std::filesystem::path(backend.ModuleFileName()).filename().string();
+  const std::string path = backend.ModuleFileName();
+  const std::string program = path.substr(path.find_last_of("/\\") + 1);
   backend.ReportStartFailure(program.empty() ? what : program + ": " + what);
   std::fflush(nullptr);
   std::_Exit(1);
