@@ -31,29 +31,31 @@ class FormWindow final : public QMainWindow {
 
   QWidget* Client() const { return client_; }
 
-  // Places and sizes the window so that its outer rectangle, frame included,
-  // is the form's.
-  void ApplyGeometry() {
-    const QMargins frame = windowHandle() ? windowHandle()->frameMargins() : QMargins();
-    const TRect outer = form_.OuterRect();
-    applied_frame_ = frame;
-    applied_outer_ = outer;
-    resize(outer.width - frame.left() - frame.right(), outer.height - frame.top() - frame.bottom());
-    move(outer.left, outer.top);
-  }
-
-  // The form's rectangle rules until the window has appeared in its frame;
-  // afterwards it changes only when the form's own bounds change.
+  // Takes the form's rectangle again when the form's own bounds change.
   void FollowForm() {
-    if (form_.OuterRect() != applied_outer_) ApplyGeometry();
+    if (form_.OuterRect() == applied_outer_) return;
+    applied_outer_ = form_.OuterRect();
+    placed_ = false;
+    corrections_ = 0;
+    Place();
   }
 
  protected:
   bool event(QEvent* event) override {
     const bool handled = QMainWindow::event(event);
-    const QEvent::Type type = event->type();
-    if (type == QEvent::Show || type == FrameExtentsChangedEvent()) FollowFrame();
-    if (type == QEvent::WindowStateChange) placed_ = true;
+    switch (event->type()) {
+      case QEvent::Show:
+      case QEvent::Move:
+      case QEvent::Resize:
+        Place();
+        break;
+      case QEvent::WindowStateChange:
+        placed_ = true;  // maximised, minimised, restored: the user's now
+        break;
+      default:
+        if (event->type() == FrameExtentsChangedEvent()) Place();
+        break;
+    }
     return handled;
   }
 
@@ -70,22 +72,45 @@ class FormWindow final : public QMainWindow {
   }
 
  private:
-  // A window manager frames the window only after it has been shown, and the
-  // frame changes the outer rectangle: the designed place is taken again
-  // then, once. After that, whatever the user or the window manager does
-  // (moving, maximising, restoring, a new frame) stands.
-  void FollowFrame() {
-    if (placed_ || !windowHandle()) return;
-    const QMargins frame = windowHandle()->frameMargins();
-    if (frame != applied_frame_) ApplyGeometry();
-    if (!frame.isNull()) placed_ = true;
+  // Brings the outer rectangle, frame included, to the form's. A window
+  // manager frames the window only after it has been mapped, and on a busy
+  // machine after Qt has placed the client where the frame should have
+  // gone: so the window is placed again on each event that tells of its
+  // frame or its place, until it stands framed where it belongs. From then
+  // on whatever the user or the window manager does (moving, maximising,
+  // restoring, a new frame) stands. The corrections are bounded in case a
+  // window manager keeps the window elsewhere.
+  void Place() {
+    if (placed_ || corrections_ > kMaxCorrections) return;
+    QWindow* window = windowHandle();
+    const QMargins frame = window ? window->frameMargins() : QMargins();
+    const TRect outer = applied_outer_;
+    const QSize client(outer.width - frame.left() - frame.right(),
+                       outer.height - frame.top() - frame.bottom());
+    const QPoint corner(outer.left, outer.top);
+    if (!window) {
+      resize(client);
+      move(corner);
+      return;
+    }
+    const bool sized = size() == client;
+    const bool moved = window->frameGeometry().topLeft() == corner;
+    if (sized && moved) {
+      placed_ = !frame.isNull();
+      return;
+    }
+    ++corrections_;
+    if (!sized) resize(client);
+    if (!moved) window->setFramePosition(corner);
   }
+
+  static constexpr int kMaxCorrections = 8;
 
   TForm& form_;
   QWidget* client_ = nullptr;
-  QMargins applied_frame_;
   TRect applied_outer_;
   bool placed_ = false;
+  int corrections_ = 0;
 };
 
 class QtForm final : public FormPeer, public QtPeer {
