@@ -43,6 +43,13 @@ class AccessibilitySession:
 
     def __init__(self, desktop):
         self.processes = []
+        try:
+            self.begin(desktop)
+        except BaseException:
+            self.close()
+            raise
+
+    def begin(self, desktop):
         self.session_bus = self.start(["dbus-daemon", "--session", "--nofork", "--print-address=1",
                                        "--address=unix:dir=" + desktop.home], desktop.env)
         address = self.session_bus.stdout.readline().strip()
@@ -50,20 +57,33 @@ class AccessibilitySession:
             raise RuntimeError("the D-Bus session did not start")
         self.env = dict(desktop.env, DBUS_SESSION_BUS_ADDRESS=address)
         # --launch-immediately starts the accessibility bus whatever the
-        # desktop settings say; the registry is started on it on demand.
-        self.start(["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"], self.env)
+        # desktop settings say; the registry is started on it on demand. The
+        # launcher reads GSettings and stops at once when it finds no schemas:
+        # they come from the machine's packages (the test's XDG_DATA_DIRS is
+        # empty), the settings from memory, not from the machine's dconf.
+        launcher_env = dict(self.env, GSETTINGS_SCHEMA_DIR="/usr/share/glib-2.0/schemas",
+                            GSETTINGS_BACKEND="memory")
+        launcher_log = os.path.join(desktop.home, "at-spi-bus-launcher.log")
+        with open(launcher_log, "w") as log:
+            launcher = self.start(["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"],
+                                  launcher_env, stderr=log)
+
         # Asked too early, the session bus would start a launcher of its own.
-        wait_for(lambda: "true" in (dbus_call(self.env, "org.freedesktop.DBus",
-                                              "/org/freedesktop/DBus",
-                                              "org.freedesktop.DBus.NameHasOwner",
-                                              "string:org.a11y.Bus") or ""),
-                 "the accessibility bus launcher")
+        def launched():
+            if launcher.poll() is not None:
+                with open(launcher_log) as log:
+                    raise RuntimeError("the accessibility bus launcher ended with status %d:\n%s"
+                                       % (launcher.returncode, log.read()))
+            return "true" in (dbus_call(self.env, "org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                        "org.freedesktop.DBus.NameHasOwner",
+                                        "string:org.a11y.Bus") or "")
+        wait_for(launched, "the accessibility bus launcher")
         reply = dbus_call(self.env, "org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus.GetAddress")
         self.bus_address = reply.split('"')[1]
 
-    def start(self, command, env):
-        process = subprocess.Popen(command, env=env, stdout=subprocess.PIPE,
-                                   stderr=subprocess.DEVNULL, text=True)
+    def start(self, command, env, stderr=subprocess.DEVNULL):
+        process = subprocess.Popen(command, env=env, stdout=subprocess.PIPE, stderr=stderr,
+                                   text=True)
         self.processes.append(process)
         return process
 
