@@ -3,6 +3,7 @@ built program driven with xdotool, as a person at the keyboard would."""
 
 import os
 import re
+import shlex
 import shutil
 import subprocess
 import tempfile
@@ -47,6 +48,33 @@ def isolated_xdg_folders(parent):
         os.mkdir(folder)
         folders[variable] = folder
     return folders
+
+
+def browser_recorder(desktop, env=None):
+    """A browser that only writes down what it is asked to open, in a folder of
+    its own under the desktop's home; returns the environment in which xdg-open
+    runs it, and a function that lists what it was asked to open, in order.
+
+    xdg-open asks the desktop session's opener when it knows the session, then
+    the browser registered for the address's scheme in the XDG folders, and
+    only then $BROWSER; so the environment names no session and empty XDG
+    folders."""
+    folder = tempfile.mkdtemp(prefix="browser-", dir=desktop.home)
+    log = os.path.join(folder, "opened")
+    recorder = os.path.join(folder, "browser")
+    with open(recorder, "w") as script:
+        script.write("#!/bin/sh\nprintf '%%s\\n' \"$*\" >> %s\n" % shlex.quote(log))
+    os.chmod(recorder, 0o700)
+    env = dict(env or desktop.env, BROWSER=recorder, **isolated_xdg_folders(folder))
+    for variable in DESKTOP_SESSION_VARIABLES:
+        env.pop(variable, None)
+
+    def opened():
+        if not os.path.exists(log):
+            return []
+        with open(log) as f:
+            return f.read().splitlines()
+    return env, opened
 
 
 class Rect:

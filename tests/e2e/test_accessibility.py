@@ -3,12 +3,12 @@ AT-SPI, walked and operated with Debian's pyatspi, on a D-Bus session and an
 accessibility bus of the test's own."""
 
 import os
-import stat
 import subprocess
 import unittest
 import warnings
 
-from desktop import DEADLINE, MAIN_CAPTION, TITLE, Program, VirtualDesktop, wait_for
+from desktop import (DEADLINE, MAIN_CAPTION, TITLE, Program, VirtualDesktop, browser_recorder,
+                     wait_for)
 
 ADDRESS = "http://www.vk.example/GPS/"
 AREA_BUTTON = "计算面积"
@@ -213,28 +213,7 @@ class ThroughAtSpi(unittest.TestCase):
         self.assertTrue(self.program.running())
 
     def test_a_links_default_action_opens_the_home_page(self):
-        home = desktop.home
-        opened_file = os.path.join(home, "opened")
-        recorder = os.path.join(home, "browser")
-        with open(recorder, "w") as script:
-            script.write('#!/bin/sh\nprintf "%%s\\n" "$*" >> "%s"\n' % opened_file)
-        os.chmod(recorder, stat.S_IRWXU)
-        self.addCleanup(os.remove, recorder)
-        self.addCleanup(lambda: os.path.exists(opened_file) and os.remove(opened_file))
-        # An empty desktop configuration, so that xdg-open falls back on $BROWSER.
-        empty = os.path.join(home, "empty")
-        os.makedirs(empty, exist_ok=True)
-        env = dict(self.env, BROWSER=recorder, XDG_CONFIG_HOME=empty, XDG_DATA_HOME=empty)
-        for variable in ("XDG_CURRENT_DESKTOP", "DESKTOP_SESSION", "KDE_FULL_SESSION",
-                         "GNOME_DESKTOP_SESSION_ID"):
-            env.pop(variable, None)
-
-        def opened():
-            if not os.path.exists(opened_file):
-                return []
-            with open(opened_file) as f:
-                return f.read().splitlines()
-
+        env, opened = browser_recorder(desktop, self.env)
         application = self.start_program(env)
         links = [c for c in descendants(self.main_window(application)) if c.getRoleName() == "link"]
         self.assertEqual(len(links), 2)
