@@ -3,6 +3,7 @@ built program driven with xdotool, as a person at the keyboard would."""
 
 import os
 import re
+import shlex
 import shutil
 import subprocess
 import tempfile
@@ -13,6 +14,18 @@ DEADLINE = 10.0  # seconds to wait for anything that should happen
 PROGRAM = os.environ.get("VELKARO", os.path.join(os.path.dirname(__file__), "../../build/velkaro"))
 MAIN_CAPTION = "Velkaro v1.0"
 TITLE = "velkaro"  # the application title: the program file's name
+
+# Where programs look for their settings and data, per the XDG Base Directory
+# specification: the user's own folders and the machine's lists of folders.
+# Each points at an empty folder of the test's own, so that nothing installed
+# on the machine or set up by its user (a browser registered for http, a
+# desktop's settings) reaches the programs under test.
+XDG_FOLDERS = ("XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CONFIG_DIRS", "XDG_DATA_DIRS")
+# What tells programs which desktop session they run in; xdg-open asks the
+# session's own opener (gio, kde-open, ...) when one of these names a desktop.
+DESKTOP_SESSION_VARIABLES = ("XDG_CURRENT_DESKTOP", "DESKTOP_SESSION", "KDE_FULL_SESSION",
+                             "GNOME_DESKTOP_SESSION_ID", "MATE_DESKTOP_SESSION_ID",
+                             "LXQT_SESSION_CONFIG", "DESKTOP")
 
 
 def wait_for(condition, what, deadline=DEADLINE):
@@ -25,6 +38,43 @@ def wait_for(condition, what, deadline=DEADLINE):
         if time.monotonic() > end:
             raise AssertionError("timed out waiting for " + what)
         time.sleep(0.01)
+
+
+def isolated_xdg_folders(parent):
+    """The four XDG variables, each naming an empty folder made under parent."""
+    folders = {}
+    for variable in XDG_FOLDERS:
+        folder = os.path.join(parent, variable.lower())
+        os.mkdir(folder)
+        folders[variable] = folder
+    return folders
+
+
+def browser_recorder(desktop, env=None):
+    """A browser that only writes down what it is asked to open, in a folder of
+    its own under the desktop's home; returns the environment in which xdg-open
+    runs it, and a function that lists what it was asked to open, in order.
+
+    xdg-open asks the desktop session's opener when it knows the session, then
+    the browser registered for the address's scheme in the XDG folders, and
+    only then $BROWSER; so the environment names no session and empty XDG
+    folders."""
+    folder = tempfile.mkdtemp(prefix="browser-", dir=desktop.home)
+    log = os.path.join(folder, "opened")
+    recorder = os.path.join(folder, "browser")
+    with open(recorder, "w") as script:
+        script.write("#!/bin/sh\nprintf '%%s\\n' \"$*\" >> %s\n" % shlex.quote(log))
+    os.chmod(recorder, 0o700)
+    env = dict(env or desktop.env, BROWSER=recorder, **isolated_xdg_folders(folder))
+    for variable in DESKTOP_SESSION_VARIABLES:
+        env.pop(variable, None)
+
+    def opened():
+        if not os.path.exists(log):
+            return []
+        with open(log) as f:
+            return f.read().splitlines()
+    return env, opened
 
 
 class Rect:
@@ -57,13 +107,23 @@ class VirtualDesktop:
             raise RuntimeError("Xvfb did not start")
         runtime = os.path.join(self.home, "runtime")
         os.mkdir(runtime, 0o700)
+        # Every program started here gets a home, XDG folders and runtime
+        # folder of the test's own, and no desktop session or D-Bus session of
+        # the machine's: what it reads and writes stays inside the test.
         self.env = dict(os.environ, DISPLAY=":" + number, XDG_RUNTIME_DIR=runtime, LANG="C.UTF-8",
-                        HOME=self.home)
-        for variable in ("QT_QPA_PLATFORM", "WAYLAND_DISPLAY", "SESSION_MANAGER"):
+                        HOME=self.home, **isolated_xdg_folders(self.home))
+        for variable in ("QT_QPA_PLATFORM", "WAYLAND_DISPLAY", "SESSION_MANAGER",
+                         "DBUS_SESSION_BUS_ADDRESS", "AT_SPI_BUS_ADDRESS",
+                         *DESKTOP_SESSION_VARIABLES):
             self.env.pop(variable, None)
         self.window_manager = None
         if window_manager:
-            self.window_manager = subprocess.Popen(["openbox", "--sm-disable"], env=self.env,
+            # openbox reads its key bindings and theme from the files its
+            # package installs, in the machine's default XDG folders; the
+            # user's own settings stay out, as HOME and XDG_CONFIG_HOME are
+            # the test's.
+            wm_env = dict(self.env, XDG_CONFIG_DIRS="/etc/xdg", XDG_DATA_DIRS="/usr/share")
+            self.window_manager = subprocess.Popen(["openbox", "--sm-disable"], env=wm_env,
                                                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
             try:
                 wait_for(lambda: "_NET_SUPPORTING_WM_CHECK(WINDOW)" in self.run("xprop", "-root"),

@@ -3,26 +3,18 @@ AT-SPI, walked and operated with Debian's pyatspi, on a D-Bus session and an
 accessibility bus of the test's own."""
 
 import os
-import stat
 import subprocess
 import unittest
 import warnings
 
-from desktop import DEADLINE, MAIN_CAPTION, TITLE, Program, VirtualDesktop, wait_for
+from desktop import (DEADLINE, MAIN_CAPTION, TITLE, Program, VirtualDesktop, browser_recorder,
+                     wait_for)
 
 ADDRESS = "http://www.vk.example/GPS/"
 AREA_BUTTON = "计算面积"
 CLOSE_BUTTON = "关闭程序"
 AREA_RESULT = "计算结果: 1125.0 平方米"
 AREA_REJECTED = "请输入正确的能构成闭合形状的gps数据"
-
-# Every control of the window, as (role, name).
-CONTROLS = {
-    ("label", "经度"), ("label", "纬度"), ("text", "经度 纬度"), ("label", "仅支持计算平面"),
-    ("push button", AREA_BUTTON), ("push button", CLOSE_BUTTON), ("label", "作者主页:"),
-    ("link", "www.vk.example/GPS"), ("link", "软件升级"),
-    ("label", "作者电话 :       12345678901"),
-}
 
 desktop = None
 session = None
@@ -43,6 +35,13 @@ class AccessibilitySession:
 
     def __init__(self, desktop):
         self.processes = []
+        try:
+            self.begin(desktop)
+        except BaseException:
+            self.close()
+            raise
+
+    def begin(self, desktop):
         self.session_bus = self.start(["dbus-daemon", "--session", "--nofork", "--print-address=1",
                                        "--address=unix:dir=" + desktop.home], desktop.env)
         address = self.session_bus.stdout.readline().strip()
@@ -50,20 +49,33 @@ class AccessibilitySession:
             raise RuntimeError("the D-Bus session did not start")
         self.env = dict(desktop.env, DBUS_SESSION_BUS_ADDRESS=address)
         # --launch-immediately starts the accessibility bus whatever the
-        # desktop settings say; the registry is started on it on demand.
-        self.start(["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"], self.env)
+        # desktop settings say; the registry is started on it on demand. The
+        # launcher reads GSettings and stops at once when it finds no schemas:
+        # they come from the machine's packages (the test's XDG_DATA_DIRS is
+        # empty), the settings from memory, not from the machine's dconf.
+        launcher_env = dict(self.env, GSETTINGS_SCHEMA_DIR="/usr/share/glib-2.0/schemas",
+                            GSETTINGS_BACKEND="memory")
+        launcher_log = os.path.join(desktop.home, "at-spi-bus-launcher.log")
+        with open(launcher_log, "w") as log:
+            launcher = self.start(["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"],
+                                  launcher_env, stderr=log)
+
         # Asked too early, the session bus would start a launcher of its own.
-        wait_for(lambda: "true" in (dbus_call(self.env, "org.freedesktop.DBus",
-                                              "/org/freedesktop/DBus",
-                                              "org.freedesktop.DBus.NameHasOwner",
-                                              "string:org.a11y.Bus") or ""),
-                 "the accessibility bus launcher")
+        def launched():
+            if launcher.poll() is not None:
+                with open(launcher_log) as log:
+                    raise RuntimeError("the accessibility bus launcher ended with status %d:\n%s"
+                                       % (launcher.returncode, log.read()))
+            return "true" in (dbus_call(self.env, "org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                        "org.freedesktop.DBus.NameHasOwner",
+                                        "string:org.a11y.Bus") or "")
+        wait_for(launched, "the accessibility bus launcher")
         reply = dbus_call(self.env, "org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus.GetAddress")
         self.bus_address = reply.split('"')[1]
 
-    def start(self, command, env):
-        process = subprocess.Popen(command, env=env, stdout=subprocess.PIPE,
-                                   stderr=subprocess.DEVNULL, text=True)
+    def start(self, command, env, stderr=subprocess.DEVNULL):
+        process = subprocess.Popen(command, env=env, stdout=subprocess.PIPE, stderr=stderr,
+                                   text=True)
         self.processes.append(process)
         return process
 
@@ -100,6 +112,19 @@ def setUpModule():
     pyatspi.Atspi.set_timeout(int(DEADLINE * 1000), int(DEADLINE * 1000))
 
 
+def controls():
+    """Every control of the window, as (role, name). Roles are compared as
+    AT-SPI's numbers, not by the names that AT-SPI prints for them: those
+    change between releases ("push button" became "button")."""
+    return {
+        (pyatspi.ROLE_LABEL, "经度"), (pyatspi.ROLE_LABEL, "纬度"),
+        (pyatspi.ROLE_TEXT, "经度 纬度"), (pyatspi.ROLE_LABEL, "仅支持计算平面"),
+        (pyatspi.ROLE_PUSH_BUTTON, AREA_BUTTON), (pyatspi.ROLE_PUSH_BUTTON, CLOSE_BUTTON),
+        (pyatspi.ROLE_LABEL, "作者主页:"), (pyatspi.ROLE_LINK, "www.vk.example/GPS"),
+        (pyatspi.ROLE_LINK, "软件升级"), (pyatspi.ROLE_LABEL, "作者电话 :       12345678901"),
+    }
+
+
 def descendants(accessible):
     for child in accessible:
         if child is not None:
@@ -108,9 +133,10 @@ def descendants(accessible):
 
 
 def find(accessible, role, name=None):
-    """The first descendant with this role (and name), or None."""
+    """The first descendant with this role, one of pyatspi's ROLE_ constants,
+    (and name), or None."""
     for candidate in descendants(accessible):
-        if candidate.getRoleName() == role and (name is None or candidate.name == name):
+        if candidate.getRole() == role and (name is None or candidate.name == name):
             return candidate
     return None
 
@@ -154,17 +180,18 @@ class ThroughAtSpi(unittest.TestCase):
         return application
 
     def main_window(self, application):
-        return wait_for(lambda: find(application, "frame", MAIN_CAPTION), "the main window")
+        return wait_for(lambda: find(application, pyatspi.ROLE_FRAME, MAIN_CAPTION),
+                        "the main window")
 
     def test_window_and_every_control_have_their_roles_and_names(self):
         application = self.start_program()
         window = self.main_window(application)
-        controls = {(c.getRoleName(), c.name) for c in descendants(window) if c.name}
-        self.assertEqual(controls, CONTROLS)
-        text_box = find(window, "text")
+        found = {(c.getRole(), c.name) for c in descendants(window) if c.name}
+        self.assertEqual(found, controls())
+        text_box = find(window, pyatspi.ROLE_TEXT)
         self.assertTrue(has_state(text_box, pyatspi.STATE_EDITABLE))
         self.assertTrue(has_state(text_box, pyatspi.STATE_FOCUSABLE))
-        for link in (c for c in descendants(window) if c.getRoleName() == "link"):
+        for link in (c for c in descendants(window) if c.getRole() == pyatspi.ROLE_LINK):
             with self.subTest(link=link.name):
                 self.assertFalse(has_state(link, pyatspi.STATE_FOCUSABLE), "no stop for Tab")
                 self.assertEqual(link.queryAction().getName(0), "Press", "the default action")
@@ -182,41 +209,22 @@ class ThroughAtSpi(unittest.TestCase):
         window = self.main_window(application)
         for edit, expected in ((untouched, AREA_RESULT), (line_added, AREA_REJECTED)):
             with self.subTest(edit=edit.__name__):
-                edit(find(window, "text"))
-                action(find(window, "push button", AREA_BUTTON), "Press")
-                alert = wait_for(lambda: find(application, "alert", TITLE), "the message box")
+                edit(find(window, pyatspi.ROLE_TEXT))
+                action(find(window, pyatspi.ROLE_PUSH_BUTTON, AREA_BUTTON), "Press")
+                alert = wait_for(lambda: find(application, pyatspi.ROLE_ALERT, TITLE),
+                                 "the message box")
                 messages = [c.name for c in descendants(alert)
-                            if c.getRoleName() == "label" and c.name]
+                            if c.getRole() == pyatspi.ROLE_LABEL and c.name]
                 self.assertEqual(messages, [expected])
-                action(find(alert, "push button"), "Press")
-                wait_for(lambda: not find(application, "alert"), "the message box to go")
+                action(find(alert, pyatspi.ROLE_PUSH_BUTTON), "Press")
+                wait_for(lambda: not find(application, pyatspi.ROLE_ALERT), "the message box to go")
         self.assertTrue(self.program.running())
 
     def test_a_links_default_action_opens_the_home_page(self):
-        home = desktop.home
-        opened_file = os.path.join(home, "opened")
-        recorder = os.path.join(home, "browser")
-        with open(recorder, "w") as script:
-            script.write('#!/bin/sh\nprintf "%%s\\n" "$*" >> "%s"\n' % opened_file)
-        os.chmod(recorder, stat.S_IRWXU)
-        self.addCleanup(os.remove, recorder)
-        self.addCleanup(lambda: os.path.exists(opened_file) and os.remove(opened_file))
-        # An empty desktop configuration, so that xdg-open falls back on $BROWSER.
-        empty = os.path.join(home, "empty")
-        os.makedirs(empty, exist_ok=True)
-        env = dict(self.env, BROWSER=recorder, XDG_CONFIG_HOME=empty, XDG_DATA_HOME=empty)
-        for variable in ("XDG_CURRENT_DESKTOP", "DESKTOP_SESSION", "KDE_FULL_SESSION",
-                         "GNOME_DESKTOP_SESSION_ID"):
-            env.pop(variable, None)
-
-        def opened():
-            if not os.path.exists(opened_file):
-                return []
-            with open(opened_file) as f:
-                return f.read().splitlines()
-
+        env, opened = browser_recorder(desktop, self.env)
         application = self.start_program(env)
-        links = [c for c in descendants(self.main_window(application)) if c.getRoleName() == "link"]
+        links = [c for c in descendants(self.main_window(application))
+                 if c.getRole() == pyatspi.ROLE_LINK]
         self.assertEqual(len(links), 2)
         for count, link in enumerate(links, start=1):
             link.queryAction().doAction(0)
@@ -226,7 +234,8 @@ class ThroughAtSpi(unittest.TestCase):
 
     def test_close_button_pressed_through_its_action_ends_the_program(self):
         application = self.start_program()
-        action(find(self.main_window(application), "push button", CLOSE_BUTTON), "Press")
+        window = self.main_window(application)
+        action(find(window, pyatspi.ROLE_PUSH_BUTTON, CLOSE_BUTTON), "Press")
         self.assertEqual(self.program.wait_for_exit(), 0)
 
 

@@ -2,10 +2,9 @@
 browser through the real xdg-open."""
 
 import os
-import stat
 import unittest
 
-from desktop import DesktopTestCase, TITLE, wait_for
+from desktop import DesktopTestCase, TITLE, browser_recorder, wait_for
 
 ADDRESS = "http://www.vk.example/GPS/"
 LABEL1 = (188 + 10, 239 + 7)  # the address
@@ -18,27 +17,7 @@ AREA_BUTTON = (262, 102)
 class LinkLabels(DesktopTestCase):
     def setUp(self):
         super().setUp()
-        home = self.desktop.home
-        self.opened_file = os.path.join(home, "opened")
-        recorder = os.path.join(home, "browser")
-        with open(recorder, "w") as script:
-            script.write('#!/bin/sh\nprintf "%%s\\n" "$*" >> "%s"\n' % self.opened_file)
-        os.chmod(recorder, stat.S_IRWXU)
-        # An empty desktop configuration, so that xdg-open falls back on $BROWSER.
-        for folder in ("config", "data"):
-            os.mkdir(os.path.join(home, folder))
-        self.env = dict(self.desktop.env, BROWSER=recorder,
-                        XDG_CONFIG_HOME=os.path.join(home, "config"),
-                        XDG_DATA_HOME=os.path.join(home, "data"))
-        for variable in ("XDG_CURRENT_DESKTOP", "DESKTOP_SESSION", "KDE_FULL_SESSION",
-                         "GNOME_DESKTOP_SESSION_ID"):
-            self.env.pop(variable, None)
-
-    def opened(self):
-        if not os.path.exists(self.opened_file):
-            return []
-        with open(self.opened_file) as f:
-            return f.read().splitlines()
+        self.env, self.opened = browser_recorder(self.desktop)
 
     def test_either_link_opens_the_home_page_in_the_browser(self):
         program = self.start_program(self.env)

@@ -36,6 +36,23 @@ def as_root(command):
     return command if os.geteuid() == 0 else ["sudo", "-n"] + command
 
 
+def why_not_root():
+    """None when this user may run commands as root without being asked for a
+    password (installing the package needs it); otherwise the reason."""
+    if os.geteuid() == 0:
+        return None
+    if not shutil.which("sudo"):
+        return "installing the package needs root, and this user is not root and has no sudo"
+    try:
+        result = run(["sudo", "-n", "true"], stdin=subprocess.DEVNULL, timeout=DEADLINE)
+    except subprocess.TimeoutExpired:
+        return "installing the package needs root, and 'sudo -n true' did not answer"
+    if result.returncode != 0:
+        return ("installing the package needs root, and this user is not root and may not use"
+                " sudo without a password: " + (result.stderr.strip() or "sudo -n true failed"))
+    return None
+
+
 def apt_get(*arguments):
     env = dict(os.environ, LC_ALL="C", DEBIAN_FRONTEND="noninteractive")
     return run(as_root(["apt-get", "-y", "-q", "-o", "DPkg::Lock::Timeout=%d" % APT_LOCK_WAIT]
@@ -148,6 +165,9 @@ class InstalledProgram(Program):
 
 class DebianPackage(unittest.TestCase):
     def setUp(self):
+        reason = why_not_root()
+        if reason:
+            self.skipTest(reason)
         if package_status(PACKAGE) or os.path.exists(INSTALLED_PROGRAM):
             self.skipTest("velkaro is installed on this machine already; the test would remove it")
         self.folder = tempfile.mkdtemp(prefix="velkaro-package-")

@@ -38,15 +38,16 @@ class UnderAWindowManager(DesktopTestCase):
     def test_tab_cycles_close_button_text_box_area_button(self):
         program = self.start_program()
         program.wait_for_main_window()
-        # From the close button: the text box, then the area button.
+        # From the close button: the text box, then the area button, whose
+        # Return shows the box (Return on the close button would end the
+        # program, in the text box it would add a line).
         self.desktop.key("Tab", "Tab", "Return")
-        box = self.desktop.wait_for_window(TITLE)
+        self.desktop.wait_for_window(TITLE)
         self.desktop.key("Escape")
         self.desktop.wait_for_no_window(TITLE)
         # The focus came back to the area button; one more Tab closes the circle.
         self.desktop.key("Tab", "Return")
         self.assertEqual(program.wait_for_exit(), 0)
-        self.assertTrue(box)
 
     def test_area_button_shows_a_centred_box_no_sooner_than_the_pause(self):
         program = self.start_program()
