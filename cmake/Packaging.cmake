@@ -14,6 +14,8 @@ install(FILES "resources/${VELKARO_APP_ID}.desktop"
         DESTINATION "${CMAKE_INSTALL_DATADIR}/applications")
 install(FILES "resources/${VELKARO_APP_ID}.metainfo.xml"
         DESTINATION "${CMAKE_INSTALL_DATADIR}/metainfo")
+# The licence, where Debian keeps every package's.
+install(FILES resources/copyright DESTINATION "${CMAKE_INSTALL_DATADIR}/doc/velkaro")
 # resources/make-icon.py writes one PNG a size; each goes into the hicolor
 # theme's folder for that size.
 file(GLOB icons CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/resources/icons/velkaro-*.png")
@@ -39,8 +41,12 @@ set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "http://www.vk.example/GPS/")
 # The libraries come from the binary itself. The window's texts need a font
 # with Chinese glyphs, which no library pulls in; typing Chinese into the text
 # box needs an input method that reaches Qt 6 programs (Qt's own ibus plugin
-# ships with libqt6gui6, fcitx5 brings its own).
+# ships with libqt6gui6, fcitx5 brings its own). On a Wayland session the
+# program uses the X display (XWayland), which every such desktop runs; Qt's
+# Wayland support serves only a session without one, so it is recommended,
+# as are Qt's translations, which put the text box's menu in the user's
+# language.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS fonts-wqy-microhei)
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS fcitx5-frontend-qt6)
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fcitx5-frontend-qt6, qt6-wayland, qt6-translations-l10n")
 include(CPack)
