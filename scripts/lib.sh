@@ -6,6 +6,7 @@ BUILD=${VELKARO_BUILD:-$ROOT/build}
 
 # What building and running the program needs, on Debian 12.
 PROGRAM_PACKAGES=(cmake ninja-build g++ qt6-base-dev libgl-dev libxcb1-dev fonts-wqy-microhei xdg-utils
+                  qt6-translations-l10n
                   xvfb openbox xdotool x11-utils imagemagick
                   # For the Debian package: CPack finds its libraries with file and dpkg-shlibdeps.
                   dpkg-dev file)
@@ -13,8 +14,10 @@ PROGRAM_PACKAGES=(cmake ninja-build g++ qt6-base-dev libgl-dev libxcb1-dev fonts
 # fuzz targets, the desktop entry and AppStream
 # validators, and a D-Bus session with the accessibility bus for the AT-SPI
 # client pyatspi.
-TEST_PACKAGES=(googletest libgtest-dev python3 clang-format clang libclang-rt-dev
-               desktop-file-utils appstream dbus-daemon dbus-bin at-spi2-core python3-pyatspi)
+TEST_PACKAGES=(googletest libgtest-dev python3 clang-format clang libclang-rt-dev locales
+               desktop-file-utils appstream dbus-daemon dbus-bin at-spi2-core python3-pyatspi
+               # A Wayland session: GNOME's compositor, XWayland, Qt's Wayland support.
+               mutter xwayland qt6-wayland)
 
 # What the Windows build and its tests under Wine need.
 WINDOWS_PACKAGES=(g++-mingw-w64-x86-64 wine wine64)
@@ -36,6 +39,19 @@ ensure_packages() {
   echo "Installing: ${missing[*]}"
   as_root apt-get update -q
   as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
+}
+
+# ensure_locale NAME: generates a locale such as zh_CN.UTF-8 when the C
+# library lacks it and the user may; otherwise the tests that need it say so
+# and skip.
+ensure_locale() {
+  local name=$1
+  locale -a 2>/dev/null | grep -qix "${name/UTF-8/utf8}" && return 0
+  if [ "$(id -u)" -eq 0 ] || sudo -n true 2>/dev/null; then
+    as_root localedef -i "${name%%.*}" -f UTF-8 "$name"
+  else
+    echo "The locale $name is missing, and generating it needs root: its tests will be skipped."
+  fi
 }
 
 # build DIRECTORY [cmake options...]: configures once and builds.

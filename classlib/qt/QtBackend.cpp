@@ -6,8 +6,11 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QIcon>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QPixmap>
 #include <QScreen>
+#include <QTranslator>
 #include <QUrl>
 #include <chrono>
 #include <cstdio>
@@ -119,6 +122,12 @@ class QtBackend final : public Backend {
     }
     qInstallMessageHandler(FilterMessage);
     WatchFrameExtents();
+    // The text box's own menu speaks the user's language, as the system's
+    // does on Windows: Qt's translations for the locale, where installed.
+    auto* translator = new QTranslator(application_);
+    if (translator->load(QLocale(), QStringLiteral("qtbase"), QStringLiteral("_"),
+                         QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+      QCoreApplication::installTranslator(translator);
     for (const auto& [type, message] : held_messages)
       qt_message_output(type, QMessageLogContext(), message);
     held_messages.clear();

@@ -34,6 +34,8 @@ PlainMessageBox::PlainMessageBox(const MessageBoxRequest& request) {
   buttons->setCenterButtons(true);
   ok_ = buttons->button(QDialogButtonBox::Ok);
   ok_->setDefault(true);
+  // The class library's own button, the same in every language.
+  ok_->setText(QStringLiteral("OK"));
   connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
 
   auto* layout = new QVBoxLayout(this);

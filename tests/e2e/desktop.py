@@ -5,6 +5,7 @@ import os
 import re
 import shlex
 import shutil
+import signal
 import subprocess
 import tempfile
 import time
@@ -193,6 +194,66 @@ class VirtualDesktop:
 
     def screenshot(self, path):
         self.run("import", "-window", "root", path)
+
+
+class MutterDesktop(VirtualDesktop):
+    """GNOME's compositor, headless, as a Wayland session has it: a Wayland
+    display and, through XWayland, an X display that mutter manages. The
+    methods of VirtualDesktop work on the X display."""
+
+    WAYLAND_DISPLAY = "velkaro-test"
+
+    def __init__(self):
+        self.home = tempfile.mkdtemp(prefix="velkaro-wayland-")
+        self.xvfb = self.window_manager = None
+        runtime = os.path.join(self.home, "runtime")
+        os.mkdir(runtime, 0o700)
+        base = dict(os.environ, XDG_RUNTIME_DIR=runtime, LANG="C.UTF-8", HOME=self.home,
+                    **isolated_xdg_folders(self.home))
+        for variable in ("DISPLAY", "XAUTHORITY", "QT_QPA_PLATFORM", "WAYLAND_DISPLAY",
+                         "SESSION_MANAGER", "DBUS_SESSION_BUS_ADDRESS", "AT_SPI_BUS_ADDRESS",
+                         *DESKTOP_SESSION_VARIABLES):
+            base.pop(variable, None)
+        # mutter reads its settings' schemas from the machine's own folders,
+        # and gets a D-Bus session of its own.
+        compositor_env = dict(base, XDG_DATA_DIRS="/usr/share", XDG_CONFIG_DIRS="/etc/xdg")
+        self.log = os.path.join(self.home, "mutter.log")
+        with open(self.log, "w") as log:
+            self.compositor = subprocess.Popen(
+                ["dbus-run-session", "--", "mutter", "--wayland", "--headless",
+                 "--virtual-monitor", "1024x768", "--wayland-display", self.WAYLAND_DISPLAY],
+                env=compositor_env, stdout=log, stderr=subprocess.STDOUT, start_new_session=True)
+        try:
+            number = wait_for(lambda: re.search(r"public X11 display :(\d+)", self.read_log()),
+                              "mutter's X display", deadline=30).group(1)
+            wait_for(lambda: os.path.exists(os.path.join(runtime, self.WAYLAND_DISPLAY)),
+                     "mutter's Wayland display")
+            authority = wait_for(lambda: [name for name in os.listdir(runtime)
+                                          if name.startswith(".mutter-Xwaylandauth.")],
+                                 "XWayland's authority file")[0]
+        except BaseException:
+            self.close()
+            raise
+        self.wayland_env = dict(base, WAYLAND_DISPLAY=self.WAYLAND_DISPLAY)
+        self.env = dict(self.wayland_env, DISPLAY=":" + number,
+                        XAUTHORITY=os.path.join(runtime, authority))
+
+    def read_log(self):
+        with open(self.log, errors="replace") as log:
+            return log.read()
+
+    def close(self):
+        # The compositor, its D-Bus session and XWayland: the process group
+        # that the test started, by its id.
+        try:
+            os.killpg(self.compositor.pid, signal.SIGTERM)
+            self.compositor.wait(timeout=DEADLINE)
+        except ProcessLookupError:
+            pass
+        except subprocess.TimeoutExpired:
+            os.killpg(self.compositor.pid, signal.SIGKILL)
+            self.compositor.wait()
+        shutil.rmtree(self.home, ignore_errors=True)
 
 
 class Program:

@@ -7,8 +7,8 @@ import subprocess
 import unittest
 import warnings
 
-from desktop import (DEADLINE, MAIN_CAPTION, TITLE, Program, VirtualDesktop, browser_recorder,
-                     wait_for)
+from desktop import (DEADLINE, MAIN_CAPTION, TITLE, MutterDesktop, Program, VirtualDesktop,
+                     browser_recorder, wait_for)
 
 ADDRESS = "http://www.vk.example/GPS/"
 AREA_BUTTON = "计算面积"
@@ -154,7 +154,10 @@ def action(accessible, name):
     actions.doAction(names.index(name))
 
 
-class ThroughAtSpi(unittest.TestCase):
+class AtSpiTestCase(unittest.TestCase):
+    """Starts the program on the module's desktop and finds it as a screen
+    reader does."""
+
     def setUp(self):
         self.env = dict(session.env, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
 
@@ -183,6 +186,9 @@ class ThroughAtSpi(unittest.TestCase):
         return wait_for(lambda: find(application, pyatspi.ROLE_FRAME, MAIN_CAPTION),
                         "the main window")
 
+
+
+class ThroughAtSpi(AtSpiTestCase):
     def test_window_and_every_control_have_their_roles_and_names(self):
         application = self.start_program()
         window = self.main_window(application)
@@ -237,6 +243,42 @@ class ThroughAtSpi(unittest.TestCase):
         window = self.main_window(application)
         action(find(window, pyatspi.ROLE_PUSH_BUTTON, CLOSE_BUTTON), "Press")
         self.assertEqual(self.program.wait_for_exit(), 0)
+
+
+class OnWaylandOnly(ThroughAtSpi):
+    """Every case above again, where a Wayland display is all there is
+    (GNOME's compositor, and no X display for the program): driven as a
+    screen reader would, since no client can click another's windows there."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.compositor = MutterDesktop()
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.compositor.close()
+
+    def setUp(self):
+        super().setUp()
+        self.env = dict(self.compositor.wayland_env, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1",
+                        DBUS_SESSION_BUS_ADDRESS=session.env["DBUS_SESSION_BUS_ADDRESS"])
+
+    def start_program(self, env=None):
+        self.program = Program(self.compositor, env or self.env)
+        self.addCleanup(self.program.stop)
+        return self.application()
+
+    def test_the_window_keeps_its_outer_size_and_the_program_prints_nothing(self):
+        application = self.start_program()
+        window = self.main_window(application)
+        # Qt draws the frame itself here; what AT-SPI reports is the client
+        # area inside it, so the outer size 345x322 leaves a little less.
+        extents = window.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+        self.assertTrue(345 - 16 <= extents.width < 345, extents.width)
+        self.assertTrue(322 - 60 <= extents.height < 322, extents.height)
+        action(find(window, pyatspi.ROLE_PUSH_BUTTON, CLOSE_BUTTON), "Press")
+        self.assertEqual(self.program.wait_for_exit(), 0)
+        self.assertEqual(self.program.process.stderr.read(), "")
 
 
 if __name__ == "__main__":
