@@ -176,7 +176,7 @@ class QtBackend final : public Backend {
   void QuitMessageLoop() override { QCoreApplication::quit(); }
 
   void ShowMessageBox(const MessageBoxRequest& request) override {
-    PlainMessageBox box(request);
+    PlainMessageBox box(request, QApplication::activeWindow());
     box.exec();
   }
 

@@ -13,7 +13,8 @@
 
 namespace classlib::qt {
 
-PlainMessageBox::PlainMessageBox(const MessageBoxRequest& request) {
+PlainMessageBox::PlainMessageBox(const MessageBoxRequest& request, QWidget* owner)
+    : QDialog(owner) {
   InstallAccessibility();
   setWindowTitle(QString::fromStdString(request.caption));
   setWindowModality(Qt::ApplicationModal);
@@ -42,6 +43,9 @@ PlainMessageBox::PlainMessageBox(const MessageBoxRequest& request) {
   layout->setSizeConstraint(QLayout::SetFixedSize);
   layout->addWidget(text_);
   layout->addWidget(buttons);
+  // Wide enough for its whole caption too, where the toolkit draws the frame
+  // itself and would cut it short.
+  setMinimumWidth(fontMetrics().horizontalAdvance(windowTitle()) + 4 * fontMetrics().height());
 }
 
 // The box's size settles only once it is shown, and its frame only once a

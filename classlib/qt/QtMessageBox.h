@@ -15,7 +15,10 @@ namespace classlib::qt {
 // Assistive technology meets it as an alert.
 class PlainMessageBox final : public QDialog {
  public:
-  explicit PlainMessageBox(const MessageBoxRequest& request);
+  // The box belongs to the given window, when there is one: a compositor
+  // that places windows itself (Wayland) then shows it as that window's
+  // dialog.
+  explicit PlainMessageBox(const MessageBoxRequest& request, QWidget* owner = nullptr);
 
   QLabel* TextLabel() const { return text_; }
   QPushButton* OkButton() const { return ok_; }

@@ -168,8 +168,10 @@ class TheUsersPlaceStands(DesktopTestCase):
         config_file = os.path.join(self.desktop.home, "tall-titles.xml")
         with open(config_file, "w") as f:
             f.write(config)
+        # It finds its theme in the machine's folders, as the first one did.
+        wm_env = dict(self.desktop.env, XDG_CONFIG_DIRS="/etc/xdg", XDG_DATA_DIRS="/usr/share")
         replacement = subprocess.Popen(["openbox", "--sm-disable", "--replace", "--config-file",
-                                        config_file], env=self.desktop.env,
+                                        config_file], env=wm_env,
                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         self.addCleanup(replacement.wait)
         self.addCleanup(replacement.terminate)
