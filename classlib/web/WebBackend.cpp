@@ -1,0 +1,148 @@
+// The class library in a web browser: the program is compiled to WebAssembly
+// with emscripten, and its windows are DOM elements of the page.
+//
+// The program keeps its own message loop. Where a desktop program blocks
+// (waiting for input, a pause, a modal message box), this one awaits a
+// promise through ASYNCIFY, so that the browser runs meanwhile; JavaScript
+// only queues what the user does, and never calls into the program.
+
+#include <emscripten.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "classlib/core/Backend.h"
+#include "classlib/web/WebDom.h"
+#include "classlib/web/WebPeers.h"
+
+namespace classlib::web {
+
+namespace {
+
+class WebBackend final : public Backend {
+ public:
+  void Start() override { web_start(); }
+
+  // The browser's console is where a page's developer looks.
+  void ReportStartFailure(const std::string& line) override {
+    std::fprintf(stderr, "%s\n", line.c_str());
+  }
+
+  // The program file is the WebAssembly module, by its path on the server.
+  std::string ModuleFileName() const override {
+    char* address = web_script_address();
+    std::string path(address);
+    std::free(address);
+    return path;
+  }
+
+  void SetApplicationIcon(std::string_view icon_file) override {
+    web_set_icon(icon_file.data(), static_cast<int>(icon_file.size()));
+  }
+
+  // The page is the screen: its visible area, in CSS pixels.
+  TRect ScreenRect() const override {
+    int rect[4] = {0, 0, 0, 0};
+    web_visible_area(rect);
+    return {rect[0], rect[1], rect[2], rect[3]};
+  }
+
+  std::unique_ptr<FormPeer> CreateFormPeer(TForm& form) override { return CreateWebForm(form); }
+
+  std::unique_ptr<LabelPeer> CreateLabelPeer(TLabel& label, FormPeer& form) override {
+    auto peer = CreateWebLabel(label, WindowElement(form));
+    if (label.IsLink()) links_.push_back({&label, peer.get()});
+    return peer;
+  }
+
+  std::unique_ptr<ButtonPeer> CreateButtonPeer(TButton& button, FormPeer& form) override {
+    return CreateWebButton(button, WindowElement(form));
+  }
+
+  std::unique_ptr<MemoPeer> CreateMemoPeer(TMemo& memo, FormPeer& form) override {
+    return CreateWebMemo(memo, WindowElement(form));
+  }
+
+  void RunMessageLoop() override {
+    ShowLinkAddresses();
+    quit_ = false;
+    while (!quit_) {
+      const int input = web_next_input();
+      if (WebPeer* peer = PeerOfElement(input / 4)) peer->Input(input % 4);
+    }
+  }
+
+  void QuitMessageLoop() override {
+    if (!rehearsing_) quit_ = true;
+  }
+
+  // The box is placed by the core's rule once the page has laid it out, and
+  // again whenever the visible area changes while it is open.
+  void ShowMessageBox(const MessageBoxRequest& request) override {
+    if (rehearsing_) return;
+    web_open_box(request.caption.c_str(), request.text.c_str(), request.wrap_width);
+    do {
+      int size[2] = {0, 0};
+      web_box_size(size);
+      const TRect place = CentredIn(ScreenRect(), {size[0], size[1]});
+      web_place_box(place.left, place.top);
+    } while (web_wait_box() != 0);
+  }
+
+  // The page goes on painting meanwhile; the input that comes in waits in
+  // the queue, as it would for a desktop program.
+  void Sleep(unsigned milliseconds) override {
+    if (!rehearsing_) emscripten_sleep(milliseconds);
+  }
+
+  bool OpenAddress(void*, const std::string& address, int) override {
+    if (rehearsing_) {
+      rehearsed_address_ = address;
+      return true;
+    }
+    return web_open_address(address.c_str()) != 0;
+  }
+
+ private:
+  struct Link {
+    TLabel* label;
+    LabelPeer* peer;
+  };
+
+  // A page's link shows where it leads before it is followed: a screen
+  // reader announces it, and the browser's menu copies it. A link label's
+  // handler opens an address, which the backend learns by rehearsing the
+  // handler once with every effect held back (the opening, pauses, message
+  // boxes, ending the loop).
+  void ShowLinkAddresses() {
+    for (const Link& link : links_) {
+      rehearsing_ = true;
+      rehearsed_address_.clear();
+      link.label->Click();
+      rehearsing_ = false;
+      if (!rehearsed_address_.empty()) SetLinkAddress(*link.peer, rehearsed_address_);
+    }
+    links_.clear();
+  }
+
+  std::vector<Link> links_;
+  bool quit_ = false;
+  bool rehearsing_ = false;
+  std::string rehearsed_address_;
+};
+
+}  // namespace
+
+}  // namespace classlib::web
+
+namespace classlib {
+
+// Lives as long as the page.
+Backend& DesktopBackend() {
+  static Backend* const backend = new web::WebBackend;
+  return *backend;
+}
+
+}  // namespace classlib

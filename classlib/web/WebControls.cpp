@@ -1,0 +1,170 @@
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+
+#include "classlib/web/WebDom.h"
+#include "classlib/web/WebPeers.h"
+
+namespace classlib::web {
+
+namespace {
+
+std::map<int, WebPeer*>& Elements() {
+  static std::map<int, WebPeer*> elements;
+  return elements;
+}
+
+// What a control's element shows of its font besides the font itself.
+int Decoration(const TFont& font) {
+  return ((font.Style() & fsUnderline) ? 1 : 0) | ((font.Style() & fsStrikeOut) ? 2 : 0);
+}
+
+// The base of every control's peer: it owns the element, and removes it from
+// the page when the control goes.
+template <class Base>
+class WebControlPeer : public Base, public WebPeer {
+ public:
+  WebControlPeer(TControl& control, int element) : control_(control), element_(element) {
+    RegisterElement(element_, this);
+  }
+  ~WebControlPeer() override {
+    UnregisterElement(element_);
+    web_remove(element_);
+  }
+  void* NativeHandle() const override { return reinterpret_cast<void*>(element_); }
+  void SetFocus() override { web_focus(element_); }
+  void Input(int kind) override {
+    if (kind == kWebClick) control_.Click();
+  }
+
+ protected:
+  // Shows the control's place, text, font and colours.
+  void Show(const std::string& text, const std::string& colour, const std::string& background) {
+    web_update_control(element_, text.c_str(), control_.Left(), control_.Top(), control_.Width(),
+                       control_.Height(), CssFont(*control_.Font()).c_str(),
+                       Decoration(*control_.Font()), colour.c_str(), background.c_str());
+  }
+
+  TControl& control_;
+  const int element_;
+};
+
+class WebLabel final : public WebControlPeer<LabelPeer> {
+ public:
+  WebLabel(TLabel& label, int window)
+      : WebControlPeer(label, web_create_control(window, label.IsLink() ? kWebLink : kWebLabel)),
+        label_(label) {}
+
+  void Update() override {
+    Show(label_.Caption(), CssColour(label_.Font()->Color()),
+         label_.Transparent() ? "transparent" : CssColour(label_.Color()));
+  }
+
+  // The page lays the caption out in the label's font, blanks included.
+  TSize TextExtent() const override {
+    int size[2] = {0, 0};
+    web_measure_text(label_.Caption().c_str(), CssFont(*label_.Font()).c_str(), size);
+    return {size[0], size[1]};
+  }
+
+  // A link shows where it leads, so that the browser offers to copy it.
+  void SetLinkAddress(const std::string& address) {
+    web_set_link_address(element_, address.c_str());
+  }
+
+ private:
+  TLabel& label_;
+};
+
+// A button draws its caption in the browser's own button colours, as a
+// desktop button does in the desktop's.
+class WebButton final : public WebControlPeer<ButtonPeer> {
+ public:
+  WebButton(TButton& button, int window)
+      : WebControlPeer(button, web_create_control(window, kWebButton)), button_(button) {}
+
+  void Update() override { Show(button_.Caption(), "", ""); }
+
+ private:
+  TButton& button_;
+};
+
+// A textarea gives its text with LF line breaks, whatever was typed or
+// pasted, which the core turns into its own.
+class WebMemo final : public WebControlPeer<MemoPeer> {
+ public:
+  WebMemo(TMemo& memo, int window)
+      : WebControlPeer(memo, web_create_control(window, kWebTextBox)), memo_(memo) {}
+
+  void Update() override {
+    Show("", CssColour(memo_.Font()->Color()), "");
+    web_set_vertical_scroll_bar(element_, memo_.HasVerticalScrollBar());
+    web_set_word_wrap(element_, memo_.WordWrap());
+  }
+
+  std::string Text() const override {
+    char* text = web_text_of(element_);
+    std::string result(text);
+    std::free(text);
+    return result;
+  }
+
+  void SetText(const std::string& text) override { web_set_text(element_, text.c_str()); }
+
+  void SetAccessibleName(const std::string& name) override {
+    web_set_accessible_name(element_, name.c_str());
+  }
+
+ private:
+  TMemo& memo_;
+};
+
+}  // namespace
+
+WebPeer* PeerOfElement(int element) {
+  const auto found = Elements().find(element);
+  return found == Elements().end() ? nullptr : found->second;
+}
+
+void RegisterElement(int element, WebPeer* peer) { Elements()[element] = peer; }
+
+void UnregisterElement(int element) { Elements().erase(element); }
+
+// "MS Sans Serif" and the other desktop faces are rarely there: after them
+// come faces with Chinese characters on Windows, macOS, Linux, Android and
+// iOS, and the browser's own sans-serif face last. Nothing is downloaded.
+std::string CssFont(const TFont& font) {
+  std::string css;
+  if (font.Style() & fsItalic) css += "italic ";
+  if (font.Style() & fsBold) css += "bold ";
+  css += std::to_string(std::abs(font.Height())) + "px \"" + font.Name() + "\", ";
+  css +=
+      "Tahoma, \"Microsoft YaHei\", \"PingFang SC\", \"Hiragino Sans GB\", \"Noto Sans CJK SC\", "
+      "\"Source Han Sans SC\", \"WenQuanYi Micro Hei\", \"Droid Sans Fallback\", sans-serif";
+  return css;
+}
+
+std::string CssColour(TColor color) {
+  if (IsSystemColor(color)) return color == clWindowText ? "CanvasText" : "ButtonFace";
+  char css[8];
+  std::snprintf(css, sizeof css, "#%02x%02x%02x", RedOf(color), GreenOf(color), BlueOf(color));
+  return css;
+}
+
+std::unique_ptr<LabelPeer> CreateWebLabel(TLabel& label, int window) {
+  return std::make_unique<WebLabel>(label, window);
+}
+
+void SetLinkAddress(LabelPeer& label, const std::string& address) {
+  static_cast<WebLabel&>(label).SetLinkAddress(address);
+}
+
+std::unique_ptr<ButtonPeer> CreateWebButton(TButton& button, int window) {
+  return std::make_unique<WebButton>(button, window);
+}
+
+std::unique_ptr<MemoPeer> CreateWebMemo(TMemo& memo, int window) {
+  return std::make_unique<WebMemo>(memo, window);
+}
+
+}  // namespace classlib::web

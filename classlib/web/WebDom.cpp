@@ -1,0 +1,343 @@
+// The JavaScript half of the web backend. The bodies go through the C
+// preprocessor before they reach the page, so they use double quotes only and
+// no apostrophes, and their comments are C++ comments.
+
+#include "classlib/web/WebDom.h"
+
+#include <emscripten.h>
+
+EM_JS(void, web_start, (), {
+  if (Module.web) return;
+  var web = {elements : [null], queue : [], wake : null, box : null, icon : "", active : null};
+  Module.web = web;
+  // Input is only queued here; the program takes it from the queue when it is
+  // ready for it, as a desktop program takes its messages.
+  web.push = function(input) {
+    web.queue.push(input);
+    if (web.wake) {
+      var wake = web.wake;
+      web.wake = null;
+      wake();
+    }
+  };
+  web.add = function(element) {
+    web.elements.push(element);
+    return web.elements.length - 1;
+  };
+  web.measure = document.createElement("span");
+  web.measure.className = "web-measure";
+  web.measure.setAttribute("aria-hidden", "true");
+  document.body.appendChild(web.measure);
+  // Tab and Shift+Tab go round the controls of the window, and never on to
+  // the browser: the page is the whole screen of this program.
+  document.addEventListener(
+      "keydown",
+      function(event) {
+        if (event.key != "Tab" || event.altKey || event.ctrlKey || event.metaKey) return;
+        var scope = web.box ? web.box : web.active;
+        if (!scope) return;
+        event.preventDefault();
+        var chain = Array.prototype.filter.call(
+            scope.querySelectorAll(".web-client button, .web-client textarea, .web-box-ok"),
+            function(element) { return !element.disabled; });
+        if (!chain.length) return;
+        var at = chain.indexOf(document.activeElement);
+        var next;
+        if (at < 0)
+          next = event.shiftKey ? chain.length - 1 : 0;
+        else
+          next = (at + (event.shiftKey ? chain.length - 1 : 1)) % chain.length;
+        chain[next].focus();
+      },
+      true);
+});
+
+EM_JS(char*, web_script_address, (), {
+  var address = new URL(wasmBinaryFile, location.href).pathname;
+  var size = lengthBytesUTF8(address) + 1;
+  var text = _malloc(size);
+  stringToUTF8(address, text, size);
+  return text;
+});
+
+EM_JS(void, web_visible_area, (int* rect), {
+  var root = document.documentElement;
+  HEAP32[rect >> 2] = 0;
+  HEAP32[(rect >> 2) + 1] = 0;
+  HEAP32[(rect >> 2) + 2] = root.clientWidth;
+  HEAP32[(rect >> 2) + 3] = root.clientHeight;
+});
+
+EM_JS(void, web_set_icon, (const char* data, int size), {
+  var web = Module.web;
+  var blob = new Blob([HEAPU8.slice(data, data + size)], {
+    type:
+      "image/x-icon"
+  });
+  web.icon = URL.createObjectURL(blob);
+  var link = document.querySelector("link[rel=icon]");
+  if (!link) {
+    link = document.createElement("link");
+    link.rel = "icon";
+    document.head.appendChild(link);
+  }
+  link.href = web.icon;
+});
+
+EM_JS(void, web_set_page_title, (const char* title), { document.title = UTF8ToString(title); });
+
+EM_JS(int, web_create_window, (), {
+  var web = Module.web;
+  var frame = document.createElement("div");
+  frame.className = "web-window";
+  frame.setAttribute("role", "region");
+  frame.hidden = true;
+  var bar = document.createElement("div");
+  bar.className = "web-title";
+  var icon = document.createElement("img");
+  icon.className = "web-icon";
+  icon.alt = "";
+  if (web.icon) icon.src = web.icon;
+  var caption = document.createElement("span");
+  caption.className = "web-caption";
+  var close = document.createElement("button");
+  close.type = "button";
+  close.className = "web-close";
+  close.tabIndex = -1;
+  close.title = "\u5173\u95ed";
+  close.setAttribute("aria-label", close.title);
+  var client = document.createElement("div");
+  client.className = "web-client";
+  var extent = document.createElement("div");
+  extent.className = "web-extent";
+  bar.append(icon, caption, close);
+  client.appendChild(extent);
+  frame.append(bar, client);
+  frame.webClient = client;
+  frame.webCaption = caption;
+  frame.webExtent = extent;
+  document.body.appendChild(frame);
+  var id = web.add(frame);
+  close.addEventListener(
+      "click", function() { web.push(id * 4 + 1); });
+  return id;
+});
+
+EM_JS(void, web_update_window,
+      (int window, const char* caption, int left, int top, int width, int height, int extent_width,
+       int extent_height, const char* background, const char* font),
+      {
+        var frame = Module.web.elements[window];
+        var text = UTF8ToString(caption);
+        frame.webCaption.textContent = text;
+        frame.setAttribute("aria-label", text);
+        frame.style.left = left + "px";
+        frame.style.top = top + "px";
+        frame.style.width = width + "px";
+        frame.style.height = height + "px";
+        frame.webClient.style.background = UTF8ToString(background);
+        frame.webClient.style.font = UTF8ToString(font);
+        frame.webExtent.style.width = extent_width + "px";
+        frame.webExtent.style.height = extent_height + "px";
+      });
+
+EM_JS(void, web_show_window, (int window), {
+  var frame = Module.web.elements[window];
+  frame.hidden = false;
+  Module.web.active = frame;
+});
+
+EM_JS(void, web_hide_window, (int window), {
+  var frame = Module.web.elements[window];
+  frame.hidden = true;
+  if (Module.web.active == frame) Module.web.active = null;
+});
+
+EM_JS(int, web_create_control, (int window, int kind), {
+  var web = Module.web;
+  var element;
+  if (kind == 0) {
+    element = document.createElement("span");
+  } else if (kind == 1) {
+    element = document.createElement("a");
+    element.target = "_blank";
+    element.rel = "noopener";
+    element.tabIndex = -1;
+  } else if (kind == 2) {
+    element = document.createElement("button");
+    element.type = "button";
+  } else {
+    element = document.createElement("textarea");
+    element.spellcheck = false;
+  }
+  element.className = [ "web-label", "web-label web-link", "web-button", "web-memo" ][kind];
+  web.elements[window].webClient.appendChild(element);
+  var id = web.add(element);
+  if (kind == 1 || kind == 2) {
+    // A link is the program handler to run, not a place for the browser to
+    // go to on its own.
+    element.addEventListener(
+        "click", function(event) {
+          event.preventDefault();
+          web.push(id * 4);
+        });
+  }
+  return id;
+});
+
+EM_JS(void, web_update_control,
+      (int control, const char* text, int left, int top, int width, int height, const char* font,
+       int decoration, const char* colour, const char* background),
+      {
+        var element = Module.web.elements[control];
+        if (element.tagName != "TEXTAREA") element.textContent = UTF8ToString(text);
+        var style = element.style;
+        style.left = left + "px";
+        style.top = top + "px";
+        style.width = width + "px";
+        style.height = height + "px";
+        style.font = UTF8ToString(font);
+        style.textDecoration =
+            [ "none", "underline", "line-through", "underline line-through" ][decoration];
+        style.color = UTF8ToString(colour);
+        style.background = UTF8ToString(background);
+      });
+
+EM_JS(void, web_set_vertical_scroll_bar, (int control, int always),
+      { Module.web.elements[control].style.overflowY = always ? "scroll" : "hidden"; });
+
+EM_JS(void, web_set_word_wrap, (int control, int wrap), {
+  var element = Module.web.elements[control];
+  element.wrap = wrap ? "soft" : "off";
+  element.style.overflowX = wrap ? "hidden" : "auto";
+});
+
+EM_JS(void, web_set_link_address, (int control, const char* address),
+      { Module.web.elements[control].href = UTF8ToString(address); });
+
+EM_JS(void, web_set_accessible_name, (int control, const char* name),
+      { Module.web.elements[control].setAttribute("aria-label", UTF8ToString(name)); });
+
+EM_JS(void, web_measure_text, (const char* text, const char* font, int* size), {
+  var measure = Module.web.measure;
+  measure.style.font = UTF8ToString(font);
+  measure.textContent = UTF8ToString(text);
+  var box = measure.getBoundingClientRect();
+  HEAP32[size >> 2] = Math.ceil(box.width);
+  HEAP32[(size >> 2) + 1] = Math.ceil(box.height);
+});
+
+EM_JS(void, web_focus, (int element), { Module.web.elements[element].focus(); });
+
+EM_JS(void, web_remove, (int element), {
+  var web = Module.web;
+  var node = web.elements[element];
+  if (!node) return;
+  if (web.active == node) web.active = null;
+  node.remove();
+  web.elements[element] = null;
+});
+
+EM_JS(char*, web_text_of, (int control), {
+  var text = Module.web.elements[control].value;
+  var size = lengthBytesUTF8(text) + 1;
+  var copy = _malloc(size);
+  stringToUTF8(text, copy, size);
+  return copy;
+});
+
+EM_JS(void, web_set_text, (int control, const char* text),
+      { Module.web.elements[control].value = UTF8ToString(text); });
+
+EM_ASYNC_JS(int, web_next_input, (), {
+  var web = Module.web;
+  if (!web.queue.length) await new Promise(function(resolve) { web.wake = resolve; });
+  return web.queue.shift();
+});
+
+EM_JS(void, web_open_box, (const char* caption, const char* text, int wrap_width), {
+  var web = Module.web;
+  var box = document.createElement("dialog");
+  box.className = "web-box";
+  box.setAttribute("role", "alertdialog");
+  box.setAttribute("aria-modal", "true");
+  box.setAttribute("aria-labelledby", "web-box-caption");
+  box.setAttribute("aria-describedby", "web-box-text");
+  var bar = document.createElement("div");
+  bar.className = "web-title";
+  var title = document.createElement("span");
+  title.className = "web-caption";
+  title.id = "web-box-caption";
+  title.textContent = UTF8ToString(caption);
+  var close = document.createElement("button");
+  close.type = "button";
+  close.className = "web-close";
+  close.tabIndex = -1;
+  close.title = "\u5173\u95ed";
+  close.setAttribute("aria-label", close.title);
+  close.addEventListener(
+      "click", function() { box.close(); });
+  bar.append(title, close);
+  var message = document.createElement("div");
+  message.className = "web-box-text";
+  message.id = "web-box-text";
+  message.style.maxWidth = wrap_width + "px";
+  message.textContent = UTF8ToString(text);
+  var buttons = document.createElement("div");
+  buttons.className = "web-box-buttons";
+  var ok = document.createElement("button");
+  ok.type = "button";
+  ok.className = "web-button web-box-ok";
+  ok.textContent = "OK";
+  ok.addEventListener(
+      "click", function() { box.close(); });
+  buttons.appendChild(ok);
+  box.append(bar, message, buttons);
+  document.body.appendChild(box);
+  web.box = box;
+  box.showModal();
+  ok.focus();
+});
+
+EM_JS(void, web_box_size, (int* size), {
+  var box = Module.web.box;
+  HEAP32[size >> 2] = box.offsetWidth;
+  HEAP32[(size >> 2) + 1] = box.offsetHeight;
+});
+
+EM_JS(void, web_place_box, (int left, int top), {
+  var box = Module.web.box;
+  box.style.left = left + "px";
+  box.style.top = top + "px";
+});
+
+EM_ASYNC_JS(int, web_wait_box, (), {
+  var web = Module.web;
+  var box = web.box;
+  var result = 0;
+  if (box.open) {
+    result = await new Promise(function(resolve) {
+      function closed() { done(0); }
+      function resized() { done(1); }
+      function done(value) {
+        box.removeEventListener("close", closed);
+        removeEventListener("resize", resized);
+        resolve(value);
+      }
+      box.addEventListener("close", closed);
+      addEventListener("resize", resized);
+    });
+  }
+  if (result == 0) {
+    box.remove();
+    web.box = null;
+  }
+  return result;
+});
+
+EM_JS(int, web_open_address, (const char* address), {
+  // With noopener the browser tells nothing back, not even whether a pop-up
+  // blocker stopped it: the address has been handed on either way.
+  window.open(UTF8ToString(address), "_blank", "noopener");
+  return 1;
+});

@@ -1,0 +1,42 @@
+#pragma once
+
+// The peers of the web backend: DOM elements in a page, known by the number
+// the page gave them.
+
+#include <memory>
+#include <string>
+
+#include "classlib/core/Controls.h"
+#include "classlib/core/Forms.h"
+
+namespace classlib::web {
+
+// What the message loop hands a peer: the user's input on its element.
+class WebPeer {
+ public:
+  virtual ~WebPeer() = default;
+  virtual void Input(int kind) = 0;
+};
+
+// The peer whose element has this number, or null once it is gone.
+WebPeer* PeerOfElement(int element);
+void RegisterElement(int element, WebPeer* peer);
+void UnregisterElement(int element);
+
+// The CSS font of a control, with the faces that stand in for it on every
+// platform that has a browser.
+std::string CssFont(const TFont& font);
+// A colour as CSS writes it; a system colour as the browser's own.
+std::string CssColour(TColor color);
+
+std::unique_ptr<FormPeer> CreateWebForm(TForm& form);
+// The number of the form's window element.
+int WindowElement(FormPeer& form);
+
+std::unique_ptr<LabelPeer> CreateWebLabel(TLabel& label, int window);
+// Shows on a link label's element the address it opens.
+void SetLinkAddress(LabelPeer& label, const std::string& address);
+std::unique_ptr<ButtonPeer> CreateWebButton(TButton& button, int window);
+std::unique_ptr<MemoPeer> CreateWebMemo(TMemo& memo, int window);
+
+}  // namespace classlib::web
