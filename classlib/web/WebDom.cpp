@@ -8,7 +8,7 @@
 
 EM_JS(void, web_start, (), {
   if (Module.web) return;
-  var web = {elements : [null], queue : [], wake : null, box : null, icon : "", active : null};
+  var web = {elements : [null], queue : [], wake : null, box : null, icon : ""};
   Module.web = web;
   // Input is only queued here; the program takes it from the queue when it is
   // ready for it, as a desktop program takes its messages.
@@ -28,28 +28,22 @@ EM_JS(void, web_start, (), {
   web.measure.className = "web-measure";
   web.measure.setAttribute("aria-hidden", "true");
   document.body.appendChild(web.measure);
-  // Tab and Shift+Tab go round the controls of the window, and never on to
-  // the browser: the page is the whole screen of this program.
-  document.addEventListener(
-      "keydown",
-      function(event) {
-        if (event.key != "Tab" || event.altKey || event.ctrlKey || event.metaKey) return;
-        var scope = web.box ? web.box : web.active;
-        if (!scope) return;
-        event.preventDefault();
-        var chain = Array.prototype.filter.call(
-            scope.querySelectorAll(".web-client button, .web-client textarea, .web-box-ok"),
-            function(element) { return !element.disabled; });
-        if (!chain.length) return;
-        var at = chain.indexOf(document.activeElement);
-        var next;
-        if (at < 0)
-          next = event.shiftKey ? chain.length - 1 : 0;
-        else
-          next = (at + (event.shiftKey ? chain.length - 1 : 1)) % chain.length;
-        chain[next].focus();
-      },
-      true);
+  // Tab and Shift+Tab go round the controls of a window or a box, and never
+  // on to the browser: the page is the whole screen of this program.
+  web.keepTabIn = function(scope) {
+    scope.addEventListener(
+        "keydown", function(event) {
+          if (event.key != "Tab" || event.altKey || event.ctrlKey || event.metaKey) return;
+          event.preventDefault();
+          var chain = Array.prototype.filter.call(
+              scope.querySelectorAll(".web-client button, .web-client textarea, .web-box-ok"),
+              function(element) { return !element.disabled; });
+          if (!chain.length) return;
+          var at = chain.indexOf(document.activeElement);
+          var step = event.shiftKey ? chain.length - 1 : 1;
+          chain[at < 0 ? 0 : (at + step) % chain.length].focus();
+        });
+  };
 });
 
 EM_JS(char*, web_script_address, (), {
@@ -117,6 +111,7 @@ EM_JS(int, web_create_window, (), {
   frame.webCaption = caption;
   frame.webExtent = extent;
   document.body.appendChild(frame);
+  web.keepTabIn(frame);
   var id = web.add(frame);
   close.addEventListener(
       "click", function() { web.push(id * 4 + 1); });
@@ -144,14 +139,9 @@ EM_JS(void, web_update_window,
 EM_JS(void, web_show_window, (int window), {
   var frame = Module.web.elements[window];
   frame.hidden = false;
-  Module.web.active = frame;
 });
 
-EM_JS(void, web_hide_window, (int window), {
-  var frame = Module.web.elements[window];
-  frame.hidden = true;
-  if (Module.web.active == frame) Module.web.active = null;
-});
+EM_JS(void, web_hide_window, (int window), { Module.web.elements[window].hidden = true; });
 
 EM_JS(int, web_create_control, (int window, int kind), {
   var web = Module.web;
@@ -233,7 +223,6 @@ EM_JS(void, web_remove, (int element), {
   var web = Module.web;
   var node = web.elements[element];
   if (!node) return;
-  if (web.active == node) web.active = null;
   node.remove();
   web.elements[element] = null;
 });
@@ -294,6 +283,7 @@ EM_JS(void, web_open_box, (const char* caption, const char* text, int wrap_width
   buttons.appendChild(ok);
   box.append(bar, message, buttons);
   document.body.appendChild(box);
+  web.keepTabIn(box);
   web.box = box;
   box.showModal();
   ok.focus();
