@@ -58,6 +58,9 @@ class WebLabel final : public WebControlPeer<LabelPeer> {
   void Update() override {
     Show(label_.Caption(), CssColour(label_.Font()->Color()),
          label_.Transparent() ? "transparent" : CssColour(label_.Color()));
+    // A link is read by the name the core gives it, without the blanks that
+    // only pad it on screen; a plain label is read as the text it shows.
+    if (label_.IsLink()) web_set_accessible_name(element_, label_.AccessibleName().c_str());
   }
 
   // The page lays the caption out in the label's font, blanks included.
