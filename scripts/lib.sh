@@ -22,6 +22,10 @@ TEST_PACKAGES=(googletest libgtest-dev python3 clang-format clang libclang-rt-de
 # What the Windows build and its tests under Wine need.
 WINDOWS_PACKAGES=(g++-mingw-w64-x86-64 wine wine64)
 
+# What the page needs: emscripten to build it (with its own sysroot, offline),
+# and a real browser with its driver and selenium to test it.
+WEB_PACKAGES=(cmake ninja-build emscripten python3 chromium chromium-driver python3-selenium)
+
 as_root() {
   if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
 }
@@ -59,6 +63,18 @@ build() {
   local directory=$1
   shift
   cmake -S "$ROOT" -B "$directory" -G Ninja "$@" >/dev/null
+  cmake --build "$directory" -j "$(nproc)"
+}
+
+# build_web DIRECTORY [cmake options...]: configures once with emscripten and
+# builds the page: index.html, Velkaro.js, Velkaro.wasm and the icon.
+build_web() {
+  local directory=$1
+  shift
+  # Optimising, emscripten runs its JavaScript tools under node, which finds
+  # Debian's node modules (acorn) only here.
+  export NODE_PATH=${NODE_PATH:-/usr/share/nodejs}
+  emcmake cmake -S "$ROOT" -B "$directory" -G Ninja -DCMAKE_BUILD_TYPE=Release "$@" >/dev/null
   cmake --build "$directory" -j "$(nproc)"
 }
 

@@ -1,0 +1,506 @@
+"""The page in headless Chromium: what a person sees, types and clicks.
+
+VELKARO_PAGE names the folder with the built page (index.html, Velkaro.js,
+Velkaro.wasm, velkaro.ico)."""
+
+import base64
+import os
+import pathlib
+import unittest
+
+from browser import Browser, wait_until
+
+PAGE = os.environ.get("VELKARO_PAGE", "")
+SOURCE = pathlib.Path(__file__).resolve().parents[2]
+
+SAMPLE_LINES = [
+    "11429.3266，3703.6402", "11429.1902，3703.3349", "11429.3166，3703.6503",
+    "11429.1229，3703.3325", "11429.3166，3703.6404", "11429.1905，3703.3327",
+    "11429.3266，3703.6408", "11429.1925，3703.3328", "11429.4264，3703.6405",
+    "11429.1921，3703.3322", "11429.3224，3703.6401"]
+MEASURED = "计算结果: 1125.0 平方米"
+REFUSED = "请输入正确的能构成闭合形状的gps数据"
+LINK = "http://www.vk.example/GPS/"
+CLOSE, AREA = "关闭程序", "计算面积"
+
+# Helpers that run in the page. The program's elements are found by what a
+# person sees of them: their text.
+PAGE_HELPERS = """
+window.vk = {
+  win: () => document.querySelector(".web-window"),
+  shown: () => { const w = vk.win(); return !!w && !w.hidden; },
+  client: () => vk.win().querySelector(".web-client"),
+  controls: () => Array.from(vk.client().querySelectorAll(".web-label, .web-button, .web-memo")),
+  byText: (text) => vk.controls().find(e => e.tagName != "TEXTAREA" && e.textContent == text),
+  memo: () => vk.client().querySelector("textarea"),
+  box: () => { const d = document.querySelector("dialog"); return d && d.open ? d : null; },
+  rect: (e) => { const r = e.getBoundingClientRect();
+                 return [r.left, r.top, r.width, r.height]; },
+  inClient: (e) => { const c = vk.client().getBoundingClientRect(), r = e.getBoundingClientRect();
+                     return [r.left - c.left, r.top - c.top, r.width, r.height]; },
+};
+"""
+
+
+def have_browser():
+    from browser import CHROMIUM, CHROMEDRIVER
+    return os.access(CHROMIUM, os.X_OK) and os.access(CHROMEDRIVER, os.X_OK)
+
+
+class PageTest(unittest.TestCase):
+    """One browser and server for the cases of a class; each case loads the
+    page afresh and starts with the window shown."""
+
+    width, height = 1024, 768
+    # Runs in every page before the page's own scripts.
+    page_script = None
+
+    @classmethod
+    def setUpClass(cls):
+        cls.browser = None
+        if not PAGE or not have_browser():
+            return
+        cls.browser = Browser(PAGE, cls.width, cls.height)
+        if cls.page_script:
+            cls.browser.before_each_page(cls.page_script)
+
+    @classmethod
+    def tearDownClass(cls):
+        if cls.browser:
+            cls.browser.close()
+
+    def setUp(self):
+        if not PAGE:
+            self.skipTest("VELKARO_PAGE is not set")
+        if not self.browser:
+            self.skipTest("Chromium or chromedriver is not installed")
+        self.driver = self.browser.driver
+        self.driver.set_window_size(self.width, self.height)
+        self.browser.console_errors()  # what earlier cases left in the log
+        self.load()
+
+    def load(self):
+        self.browser.open()
+        self.js(PAGE_HELPERS)
+        wait_until(lambda: self.js("return vk.shown()"), 20, "the window")
+
+    def tearDown(self):
+        # Whatever a test did, the page logged no error meanwhile.
+        if self.browser:
+            self.assertEqual([], self.browser.console_errors())
+
+    def js(self, script, *args):
+        return self.driver.execute_script(script, *args)
+
+    def actions(self):
+        from selenium.webdriver.common.action_chains import ActionChains
+        return ActionChains(self.driver, duration=0)
+
+    def keys(self, *keys):
+        self.actions().send_keys(*keys).perform()
+
+    def element(self, text):
+        element = self.js("return vk.byText(arguments[0])", text)
+        self.assertIsNotNone(element, "no control reads %r" % text)
+        return element
+
+    def click(self, element):
+        """A person's click: the pointer moved onto the element and pressed."""
+        self.actions().move_to_element(element).click().perform()
+
+    def active_text(self):
+        return self.js("const e = document.activeElement;"
+                       "return e.tagName == 'TEXTAREA' ? 'text box' : e.textContent")
+
+    def wait_for_box(self):
+        return wait_until(lambda: self.js("return vk.box()"), 10, "the message box")
+
+    def box_text(self):
+        return self.js("return vk.box().querySelector('#web-box-text').textContent")
+
+    def wait_box_gone(self):
+        wait_until(lambda: self.js("return !document.querySelector('dialog')"), 10,
+                   "the message box to go")
+
+    def answer(self):
+        """Clicks 计算面积, returns the box's text and dismisses it with Enter."""
+        self.click(self.element(AREA))
+        self.wait_for_box()
+        text = self.box_text()
+        self.keys(self.keyboard().ENTER)
+        self.wait_box_gone()
+        return text
+
+    @staticmethod
+    def keyboard():
+        from selenium.webdriver.common.keys import Keys
+        return Keys
+
+    def wait_ended(self):
+        wait_until(lambda: self.js("return !vk.win() && !document.querySelector('dialog')"), 10,
+                   "the window to go")
+        # The program has returned from main: it waits for nothing any more.
+        wait_until(lambda: self.js("return Asyncify.currData === null && Asyncify.state === 0"),
+                   10, "the program to end")
+
+
+class ScreenTest(PageTest):
+    def test_window_frame_place_and_caption(self):
+        self.assertEqual([263, 180, 345, 322], self.js("return vk.rect(vk.win())"))
+        self.assertEqual("Velkaro v1.0", self.js(
+            "return vk.win().querySelector('.web-caption').textContent"))
+        icon = self.js("return vk.win().querySelector('.web-icon')")
+        wait_until(lambda: self.js("return arguments[0].complete && arguments[0].naturalWidth",
+                                   icon), 10, "the title bar icon")
+        self.assertEqual([32, 32], self.js(
+            "return [arguments[0].naturalWidth, arguments[0].naturalHeight]", icon))
+        self.assertTrue(self.js("return vk.win().querySelector('.web-close').offsetWidth > 0"))
+
+    def test_controls_at_their_designed_places_with_exact_texts(self):
+        # text, left, top, and for the controls that do not size themselves,
+        # width and height, in the client area.
+        table = [
+            ("经度  ", 40, 24, None, None),
+            ("纬度  ", 112, 24, None, None),
+            ("仅支持计算平面       ", 208, 64, None, None),
+            (AREA, 222, 86, 81, 33),
+            (CLOSE, 221, 144, 89, 33),
+            ("作者主页:     ", 116, 240, None, None),
+            ("www.vk.example/GPS", 188, 239, None, None),
+            ("软件升级     ", 21, 250, None, None),
+            ("作者电话 :       12345678901           ", 117, 261, None, None),
+        ]
+        for text, left, top, width, height in table:
+            with self.subTest(text=text):
+                got = self.js("return vk.inClient(arguments[0])", self.element(text))
+                self.assertEqual([left, top], got[:2])
+                if width is not None:
+                    self.assertEqual([width, height], got[2:])
+        self.assertEqual([24, 56, 169, 161], self.js("return vk.inClient(vk.memo())"))
+        self.assertEqual("\n".join(SAMPLE_LINES) + "\n", self.js("return vk.memo().value"))
+        self.assertEqual(10, self.js("return vk.controls().length"))
+
+    def test_trailing_spaces_take_their_room(self):
+        for text in ["经度  ", "仅支持计算平面       ", "作者主页:     ", "软件升级     "]:
+            with self.subTest(text=text):
+                widths = self.js(
+                    "const e = arguments[0], r = document.createRange();"
+                    "r.setStart(e.firstChild, 0);"
+                    "r.setEnd(e.firstChild, e.textContent.trimEnd().length);"
+                    "return [e.getBoundingClientRect().width, r.getBoundingClientRect().width];",
+                    self.element(text))
+                self.assertGreater(widths[0], widths[1] + 4)
+
+    def test_tab_title_and_icon(self):
+        self.assertEqual("Velkaro", self.driver.title)
+        ico = (SOURCE / "resources" / "velkaro.ico").read_bytes()
+        served = self.driver.execute_async_script(
+            "const done = arguments[0];"
+            "fetch(document.querySelector('link[rel=icon]').href).then(r => r.arrayBuffer())"
+            ".then(b => { let s = ''; new Uint8Array(b).forEach(c => s += String.fromCharCode(c));"
+            "             done(btoa(s)); });")
+        self.assertEqual(ico, base64.b64decode(served))
+
+    def test_fonts_are_the_systems_own(self):
+        family = self.js("return getComputedStyle(vk.byText(arguments[0])).fontFamily", AREA)
+        # A Chinese face on Windows, macOS and iOS, Linux and Android.
+        for face in ("Microsoft YaHei", "PingFang SC", "Noto Sans CJK SC", "Droid Sans Fallback"):
+            self.assertIn(face, family)
+        self.assertEqual(0, self.js("return document.fonts.size"))
+        loaded = self.js("return performance.getEntriesByType('resource').map(e => e.name)")
+        names = sorted({name.rsplit("/", 1)[-1] for name in loaded if not name.startswith("blob:")})
+        self.assertEqual(["Velkaro.js", "Velkaro.wasm", "velkaro.ico"], names)
+
+
+class KeyboardTest(PageTest):
+    def test_focus_starts_on_the_close_button(self):
+        self.assertEqual(CLOSE, self.active_text())
+
+    def test_enter_or_space_on_the_close_button_ends_the_program(self):
+        for key in ("ENTER", "SPACE"):
+            with self.subTest(key=key):
+                if key != "ENTER":
+                    self.load()
+                self.assertEqual(CLOSE, self.active_text())
+                self.keys(getattr(self.keyboard(), key))
+                self.wait_ended()
+
+    def test_tab_and_shift_tab_cycle_inside_the_window(self):
+        K = self.keyboard()
+        forward = ["text box", AREA, CLOSE, "text box", AREA, CLOSE]
+        for expected in forward:
+            self.keys(K.TAB)
+            self.assertEqual(expected, self.active_text())
+        for expected in reversed([CLOSE] + forward[:-1]):
+            self.actions().key_down(K.SHIFT).send_keys(K.TAB).key_up(K.SHIFT).perform()
+            self.assertEqual(expected, self.active_text())
+
+    def test_enter_in_the_text_box_starts_a_line_and_tab_moves_on(self):
+        K = self.keyboard()
+        self.keys(K.TAB)
+        self.keys(K.CONTROL, K.END, K.CONTROL, K.ENTER, "1")
+        self.assertEqual("text box", self.active_text())
+        self.assertEqual("\n".join(SAMPLE_LINES) + "\n\n1", self.js("return vk.memo().value"))
+        self.keys(K.TAB)
+        self.assertEqual(AREA, self.active_text())
+
+
+class PauseTest(PageTest):
+    # The moment the program's module is ready to run, and the moments the
+    # window and each box appear, on the page's own clock.
+    page_script = ("""
+            window.vkTimes = {boxes: [], clicks: []};
+            const streaming = WebAssembly.instantiateStreaming;
+            WebAssembly.instantiateStreaming = function () {
+              return streaming.apply(this, arguments).then(result => {
+                vkTimes.ready = performance.now(); return result; });
+            };
+            new MutationObserver(() => {
+              const w = document.querySelector('.web-window');
+              if (w && !w.hidden && vkTimes.shown === undefined) vkTimes.shown = performance.now();
+              const d = document.querySelector('dialog');
+              if (d && d.open && !d.vkSeen) { d.vkSeen = true; vkTimes.boxes.push(performance.now()); }
+            }).observe(document, {subtree: true, childList: true, attributes: true});
+            addEventListener('click', () => vkTimes.clicks.push(performance.now()), true);
+        """)
+
+    def test_window_appears_no_sooner_than_200ms_after_start(self):
+        times = self.js("return vkTimes")
+        self.assertIn("ready", times)
+        self.assertGreaterEqual(times["shown"] - times["ready"], 200)
+
+    def test_every_answer_comes_no_sooner_than_200ms_after_the_click(self):
+        K = self.keyboard()
+        for edit in ("", "x"):
+            with self.subTest(edit=edit):
+                if edit:
+                    self.js("vk.memo().value += arguments[0]", edit)
+                self.click(self.element(AREA))
+                self.wait_for_box()
+                self.assertEqual(REFUSED if edit else MEASURED, self.box_text())
+                times = self.js("return vkTimes")
+                self.assertGreaterEqual(times["boxes"][-1] - times["clicks"][-1], 200)
+                self.keys(K.ESCAPE)
+                self.wait_box_gone()
+
+
+class AreaTest(PageTest):
+    def test_the_unchanged_list_measures(self):
+        self.assertEqual(MEASURED, self.answer())
+        # Asked again, the same answer.
+        self.assertEqual(MEASURED, self.answer())
+
+    def test_edits_are_refused_and_undone_edits_measure(self):
+        K = self.keyboard()
+        memo = lambda: self.js("return vk.memo()")
+        table = [
+            ("a digit typed at the end", [K.CONTROL, K.END, K.CONTROL, "7"], REFUSED),
+            ("a new line", [K.CONTROL, K.END, K.CONTROL, K.ENTER], REFUSED),
+            ("the last line break deleted", [K.CONTROL, K.END, K.CONTROL, K.BACKSPACE], REFUSED),
+            ("a comma typed over", [K.CONTROL, K.HOME, K.CONTROL, K.DELETE], REFUSED),
+            ("a character typed and deleted", [K.CONTROL, K.END, K.CONTROL, "9", K.BACKSPACE],
+             MEASURED),
+        ]
+        for name, keys, expected in table:
+            with self.subTest(name=name):
+                self.js("vk.memo().value = arguments[0]", "\n".join(SAMPLE_LINES) + "\n")
+                self.click(memo())
+                self.keys(*keys)
+                self.assertEqual(expected, self.answer())
+
+    def test_the_list_given_with_cr_lf_reads_back_the_same(self):
+        # The text box itself keeps LF only; the program reads CR LF.
+        self.js("vk.memo().value = arguments[0]", "\r\n".join(SAMPLE_LINES) + "\r\n")
+        self.assertEqual(MEASURED, self.answer())
+
+    def test_the_box_caption_buttons_and_keys(self):
+        K = self.keyboard()
+        for dismiss in ("ENTER", "ESCAPE", "OK"):
+            with self.subTest(dismiss=dismiss):
+                self.click(self.element(AREA))
+                box = self.wait_for_box()
+                self.assertEqual("Velkaro", self.js(
+                    "return arguments[0].querySelector('.web-caption').textContent", box))
+                self.assertEqual(["OK"], self.js(
+                    "return Array.from(arguments[0].querySelectorAll('button'))"
+                    ".filter(b => b.offsetWidth && !b.classList.contains('web-close'))"
+                    ".map(b => b.textContent)", box))
+                self.assertEqual(0, self.js("return arguments[0].querySelectorAll('img, svg, canvas')"
+                                            ".length", box))
+                self.assertTrue(self.js("return arguments[0].matches(':modal')", box))
+                self.assertEqual("OK", self.active_text())
+                if dismiss == "OK":
+                    self.click(self.js("return arguments[0].querySelector('.web-box-ok')", box))
+                else:
+                    self.keys(getattr(K, dismiss))
+                self.wait_box_gone()
+                self.assertTrue(self.js("return vk.shown()"))
+
+    def test_the_box_is_centred_on_the_visible_area(self):
+        self.click(self.element(AREA))
+        box = self.wait_for_box()
+        centred = ("const b = arguments[0], v = document.documentElement;"
+                   "return [b.offsetLeft, b.offsetTop,"
+                   "        Math.floor((v.clientWidth - b.offsetWidth) / 2),"
+                   "        Math.floor((v.clientHeight - b.offsetHeight) / 2)];")
+        left, top, want_left, want_top = self.js(centred, box)
+        self.assertEqual([want_left, want_top], [left, top])
+        # The browser's window made smaller: the box follows the new centre.
+        self.driver.set_window_size(700, 560)
+        wait_until(lambda: (lambda r: r[:2] == r[2:])(self.js(centred, box)), 10,
+                   "the box to be centred again")
+        self.assertNotEqual([left, top], self.js(centred, box)[:2])
+
+    def test_the_box_text_wraps_at_half_the_visible_width(self):
+        K = self.keyboard()
+        self.js("vk.memo().value += 'x'")
+        for width, wraps in ((1024, False), (300, True)):
+            with self.subTest(width=width):
+                self.driver.set_window_size(width, 700)
+                wait_until(lambda: self.js("return document.documentElement.clientWidth")
+                           <= width, 10, "the narrower page")
+                self.click(self.element(AREA))
+                self.wait_for_box()
+                limit, text_width, lines = self.js(
+                    "const t = vk.box().querySelector('#web-box-text'), r = document.createRange();"
+                    "r.selectNodeContents(t);"
+                    "const tops = new Set(Array.from(r.getClientRects()).map(x => x.top));"
+                    "return [Math.floor(document.documentElement.clientWidth / 2),"
+                    "        r.getBoundingClientRect().width, tops.size];")
+                self.assertEqual(REFUSED, self.box_text())
+                self.assertLessEqual(text_width, limit)
+                self.assertEqual(wraps, lines > 1)
+                self.keys(K.ENTER)
+                self.wait_box_gone()
+
+    def test_the_window_takes_no_input_while_the_box_is_open(self):
+        self.click(self.element(AREA))
+        self.wait_for_box()
+        # A click on 关闭程序 and typing meant for the text box reach neither.
+        left, top, width, height = self.js("return vk.rect(vk.byText(arguments[0]))", CLOSE)
+        from selenium.webdriver.common.actions.action_builder import ActionBuilder
+        pointer = ActionBuilder(self.driver, duration=0)
+        pointer.pointer_action.move_to_location(int(left + width / 2), int(top + height / 2))
+        pointer.pointer_action.click()
+        pointer.perform()
+        self.keys("123")
+        self.assertTrue(self.js("return !!vk.box()"))
+        self.keys(self.keyboard().ESCAPE)
+        self.wait_box_gone()
+        # Had either got through, the program would have ended, or the list
+        # changed: the next answer shows neither happened.
+        self.assertEqual(MEASURED, self.answer())
+        self.assertTrue(self.js("return vk.shown()"))
+
+
+class LinkTest(PageTest):
+    def wait_for_tabs(self, count):
+        wait_until(lambda: len(self.driver.window_handles) == count, 10, "%d tabs" % count)
+
+    def test_links_open_the_address_in_a_new_tab_without_an_opener(self):
+        for text in ("www.vk.example/GPS", "软件升级     "):
+            with self.subTest(link=text):
+                page = self.driver.current_window_handle
+                self.click(self.element(text))
+                self.wait_for_tabs(2)
+                other = [h for h in self.driver.window_handles if h != page][0]
+                self.driver.switch_to.window(other)
+                wait_until(lambda: self.driver.current_url == LINK, 10, "the address")
+                self.assertIsNone(self.js("return window.opener"))
+                self.driver.close()
+                self.driver.switch_to.window(page)
+                self.assertTrue(self.js("return vk.shown()"))
+
+    def test_links_are_links_to_the_address(self):
+        for text in ("www.vk.example/GPS", "软件升级     "):
+            with self.subTest(link=text):
+                self.assertEqual([LINK, "_blank", "noopener", -1], self.js(
+                    "const a = vk.byText(arguments[0]);"
+                    "return [a.href, a.target, a.rel, a.tabIndex];", text))
+                self.assertEqual("rgb(0, 0, 255)", self.js(
+                    "return getComputedStyle(vk.byText(arguments[0])).color", text))
+
+    def test_a_blocked_pop_up_is_silent(self):
+        # A click the browser does not count as the user's own: its pop-up
+        # blocker stops the new tab, and the program goes on quietly.
+        self.js("vk.byText('www.vk.example/GPS').click()")
+        self.assertEqual(MEASURED, self.answer())
+        self.assertEqual(1, len(self.driver.window_handles))
+
+    def test_other_labels_do_nothing(self):
+        for text in ("作者主页:     ", "作者电话 :       12345678901           ", "经度  "):
+            with self.subTest(label=text):
+                self.click(self.element(text))
+                self.assertEqual(MEASURED, self.answer())
+                self.assertEqual(1, len(self.driver.window_handles))
+
+
+class ClosingTest(PageTest):
+    def test_close_button_and_close_box_end_the_program(self):
+        for way in ("close button", "close box"):
+            with self.subTest(way=way):
+                if way == "close box":
+                    self.load()
+                    target = self.js("return vk.win().querySelector('.web-close')")
+                else:
+                    target = self.element(CLOSE)
+                self.click(target)
+                self.wait_ended()
+                self.assertEqual("", self.js("return document.body.innerText.trim()"))
+
+    def test_reloading_starts_the_program_again(self):
+        self.click(self.element(CLOSE))
+        self.wait_ended()
+        self.driver.refresh()
+        self.js(PAGE_HELPERS)
+        wait_until(lambda: self.js("return vk.shown()"), 20, "the window again")
+        self.assertEqual(CLOSE, self.active_text())
+        self.assertEqual(MEASURED, self.answer())
+
+
+class AccessibilityTest(PageTest):
+    def nodes(self):
+        tree = self.driver.execute_cdp_cmd("Accessibility.getFullAXTree", {})["nodes"]
+        found = []
+        for node in tree:
+            if node.get("ignored"):
+                continue
+            role = node.get("role", {}).get("value")
+            name = node.get("name", {}).get("value", "")
+            description = node.get("description", {}).get("value", "")
+            found.append((role, name, description))
+        return found
+
+    def test_buttons_links_and_the_named_text_box(self):
+        nodes = self.nodes()
+        for role, name in [("button", CLOSE), ("button", AREA), ("textbox", "经度 纬度"),
+                           ("link", "www.vk.example/GPS"), ("link", "软件升级")]:
+            with self.subTest(role=role, name=name):
+                self.assertIn((role, name), [(r, n) for r, n, _ in nodes])
+
+    def test_the_box_is_an_alert_dialog_read_with_its_text(self):
+        self.click(self.element(AREA))
+        self.wait_for_box()
+        nodes = self.nodes()
+        self.assertIn(("alertdialog", "Velkaro", MEASURED), nodes)
+        self.assertIn(("button", "OK"), [(r, n) for r, n, _ in nodes])
+
+
+class ConsoleTest(PageTest):
+    def test_a_whole_session_logs_no_error(self):
+        self.assertEqual(MEASURED, self.answer())
+        self.js("vk.memo().value += '1'")
+        self.assertEqual(REFUSED, self.answer())
+        page = self.driver.current_window_handle
+        self.click(self.element("软件升级     "))
+        wait_until(lambda: len(self.driver.window_handles) == 2, 10, "the new tab")
+        self.driver.switch_to.window([h for h in self.driver.window_handles if h != page][0])
+        self.driver.close()
+        self.driver.switch_to.window(page)
+        self.click(self.element(CLOSE))
+        self.wait_ended()
+        self.assertEqual([], self.browser.console_errors())
+
+
+if __name__ == "__main__":
+    unittest.main()
