@@ -227,11 +227,14 @@ EM_JS(void, web_remove, (int element), {
   web.elements[element] = null;
 });
 
+// The browser's own encoder: a loop in JavaScript took 40 ms for 1 MB. A
+// UTF-16 unit never takes more than 3 bytes in UTF-8.
 EM_JS(char*, web_text_of, (int control), {
   var text = Module.web.elements[control].value;
-  var size = lengthBytesUTF8(text) + 1;
-  var copy = _malloc(size);
-  stringToUTF8(text, copy, size);
+  var room = text.length * 3 + 1;
+  var copy = _malloc(room);
+  var written = new TextEncoder().encodeInto(text, HEAPU8.subarray(copy, copy + room - 1)).written;
+  HEAPU8[copy + written] = 0;
   return copy;
 });
 
