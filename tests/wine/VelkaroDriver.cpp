@@ -309,6 +309,200 @@ void CaseWindow(const char* program_path) {
   }
 }
 
+// Whether a length or place measured on screen is the layout's one scaled to
+// the density, to within a pixel of the exact value.
+bool ScaledWithin1(int actual, int design, int dpi) {
+  return std::abs(actual * 96 - design * dpi) <= 96;
+}
+
+std::string DescribeScaled(int left, int top, int width, int height, int dpi) {
+  char text[96];
+  std::snprintf(text, sizeof text, "%g,%g %gx%g", left * dpi / 96.0, top * dpi / 96.0,
+                width * dpi / 96.0, height * dpi / 96.0);
+  return text;
+}
+
+// Measures text as the program should draw it: in the layout's font, at the
+// height the layout gives (in pixels at 96 per inch) scaled to the density.
+class Measure {
+ public:
+  Measure(int design_height, bool underline, int dpi)
+      : font_(CreateFontW(-MulDiv(design_height, dpi, 96), 0, 0, 0, FW_NORMAL, FALSE, underline,
+                          FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
+                          DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, L"MS Sans Serif")),
+        dc_(GetDC(nullptr)),
+        previous_(SelectObject(dc_, font_)) {}
+  ~Measure() {
+    SelectObject(dc_, previous_);
+    ReleaseDC(nullptr, dc_);
+    DeleteObject(font_);
+  }
+  Measure(const Measure&) = delete;
+  Measure& operator=(const Measure&) = delete;
+
+  int Width(const std::wstring& text) const {
+    SIZE size{0, 0};
+    GetTextExtentPoint32W(dc_, text.c_str(), static_cast<int>(text.size()), &size);
+    return size.cx;
+  }
+  int LineHeight() const {
+    TEXTMETRICW metrics{};
+    GetTextMetricsW(dc_, &metrics);
+    return metrics.tmHeight;
+  }
+
+ private:
+  HFONT font_;
+  HDC dc_;
+  HGDIOBJ previous_;
+};
+
+// The density the test's prefix was made with, from run-case's environment.
+int ExpectedDensity() {
+  const char* value = std::getenv("VELKARO_EXPECTED_DPI");
+  return value ? std::atoi(value) : 0;
+}
+
+// The window at the prefix's density: as at 96 pixels per inch, every place,
+// size and font scaled, nothing cut and no scroll bar.
+void CaseScaling(const char* program_path) {
+  const int dpi = ExpectedDensity();
+  Check(dpi >= 96, "VELKARO_EXPECTED_DPI names the density (" + std::to_string(dpi) + ")");
+  if (dpi < 96) return;
+  HDC screen = GetDC(nullptr);
+  const int system_dpi = GetDeviceCaps(screen, LOGPIXELSY);
+  ReleaseDC(nullptr, screen);
+  Check(system_dpi == dpi,
+        "the system's density is " + std::to_string(dpi) + " (" + std::to_string(system_dpi) + ")");
+  Program program(program_path);
+  HWND window = program.Window();
+  if (!window) return;
+
+  RECT outer;
+  GetWindowRect(window, &outer);
+  Check(ScaledWithin1(outer.left, 263, dpi) && ScaledWithin1(outer.top, 180, dpi) &&
+            ScaledWithin1(outer.right - outer.left, 345, dpi) &&
+            ScaledWithin1(outer.bottom - outer.top, 322, dpi),
+        "outer rectangle " + DescribeScaled(263, 180, 345, 322, dpi) + " within 1 px (" +
+            Describe(outer) + ")");
+  const LONG window_style = GetWindowLongW(window, GWL_STYLE);
+  Check(!(window_style & (WS_HSCROLL | WS_VSCROLL)), "the window shows no scroll bar");
+  RECT client;
+  GetClientRect(window, &client);
+
+  struct Fixed {
+    const wchar_t* window_class;
+    const wchar_t* text;
+    int left, top, width, height;
+  };
+  const Fixed fixed[] = {
+      {L"Button", L"计算面积", 222, 86, 81, 33},
+      {L"Button", L"关闭程序", 221, 144, 89, 33},
+      {L"Edit", nullptr, 24, 56, 169, 161},
+  };
+  for (const Fixed& f : fixed) {
+    HWND child = f.text ? program.Control(f.window_class, f.text) : program.Memo();
+    const std::string name = Utf8(f.window_class) + (f.text ? " \"" + Utf8(f.text) + "\"" : "");
+    Check(child != nullptr, name + " is there");
+    if (!child) continue;
+    const RECT rect = ClientRectOf(child);
+    Check(ScaledWithin1(rect.left, f.left, dpi) && ScaledWithin1(rect.top, f.top, dpi) &&
+              ScaledWithin1(rect.right - rect.left, f.width, dpi) &&
+              ScaledWithin1(rect.bottom - rect.top, f.height, dpi),
+          name + " at " + DescribeScaled(f.left, f.top, f.width, f.height, dpi) + " within 1 px (" +
+              Describe(rect) + ")");
+  }
+
+  struct Label {
+    const wchar_t* text;
+    int left, top;
+    int font_height;  // in pixels at 96 per inch
+    bool underline;
+  };
+  const Label labels[] = {
+      {L"经度  ", 40, 24, 11, false},
+      {L"纬度  ", 112, 24, 11, false},
+      {L"仅支持计算平面       ", 208, 64, 11, false},
+      {L"作者主页:     ", 116, 240, 11, false},
+      {L"www.vk.example/GPS", 188, 239, 13, true},
+      {L"软件升级     ", 21, 250, 11, false},
+      {L"作者电话 :       12345678901           ", 117, 261, 11, false},
+  };
+  for (const Label& l : labels) {
+    HWND child = program.Control(L"Static", l.text);
+    const std::string name = "label \"" + Utf8(l.text) + "\"";
+    Check(child != nullptr, name + " is there");
+    if (!child) continue;
+    const RECT rect = ClientRectOf(child);
+    const Measure measure(l.font_height, l.underline, dpi);
+    const int text_width = measure.Width(l.text);
+    const int line_height = measure.LineHeight();
+    Check(ScaledWithin1(rect.left, l.left, dpi) && ScaledWithin1(rect.top, l.top, dpi),
+          name + " at " + DescribeScaled(l.left, l.top, 0, 0, dpi) + " (" + Describe(rect) + ")");
+    Check(rect.right - rect.left >= text_width && rect.bottom - rect.top >= line_height,
+          name + " holds its text, " + std::to_string(text_width) + "x" +
+              std::to_string(line_height) + " at this density (" + Describe(rect) + ")");
+    Check(
+        rect.right <= client.right && rect.bottom <= client.bottom,
+        name + " lies inside the client area (" + Describe(rect) + " in " + Describe(client) + ")");
+  }
+
+  // Eleven lines and the empty one after the last line break: one more would
+  // mean that a line wrapped, cut at the box's right edge.
+  HWND memo = program.Memo();
+  if (memo) {
+    const LRESULT lines = SendMessageW(memo, EM_GETLINECOUNT, 0, 0);
+    Check(lines == 12,
+          "the text box holds its eleven lines unwrapped (" + std::to_string(lines) + " lines)");
+    Check(SendMessageW(memo, EM_GETFIRSTVISIBLELINE, 0, 0) == 0,
+          "the text box shows its first line");
+    RECT memo_client;
+    GetClientRect(memo, &memo_client);
+    const Measure measure(11, false, dpi);
+    const std::wstring text = TextOf(memo);
+    bool all_inside = true;
+    std::string cut;
+    for (int line = 0; line < 11; ++line) {
+      const LRESULT first = SendMessageW(memo, EM_LINEINDEX, line, 0);
+      const LRESULT length = SendMessageW(memo, EM_LINELENGTH, first, 0);
+      if (first < 0 || length <= 0) {
+        all_inside = false;
+        cut = "line " + std::to_string(line + 1) + " is missing";
+        break;
+      }
+      const LRESULT last = first + length - 1;
+      const LRESULT position = SendMessageW(memo, EM_POSFROMCHAR, last, 0);
+      const int right = static_cast<short>(LOWORD(position)) +
+                        measure.Width(text.substr(static_cast<std::size_t>(last), 1));
+      const int bottom = static_cast<short>(HIWORD(position)) + measure.LineHeight();
+      if (position == -1 || right > memo_client.right || bottom > memo_client.bottom) {
+        all_inside = false;
+        cut = "line " + std::to_string(line + 1) + " ends at " + std::to_string(right) + "," +
+              std::to_string(bottom) + " in " + Describe(memo_client);
+        break;
+      }
+    }
+    Check(all_inside,
+          "the text box shows all eleven lines whole" + (cut.empty() ? "" : " (" + cut + ")"));
+  }
+
+  HWND area = program.Control(L"Button", L"计算面积");
+  if (!area) return;
+  const auto clicked = std::chrono::steady_clock::now();
+  ClickCentreOf(area);
+  HWND box = nullptr;
+  WaitFor([&] { return (box = program.MessageBoxWindow()) != nullptr; });
+  if (box) {
+    RECT frame;
+    GetWindowRect(box, &frame);
+    const int dx = (frame.left + frame.right) / 2 - GetSystemMetrics(SM_CXSCREEN) / 2;
+    const int dy = (frame.top + frame.bottom) / 2 - GetSystemMetrics(SM_CYSCREEN) / 2;
+    Check(std::abs(dx) <= 1 && std::abs(dy) <= 1,
+          "the box is centred on the screen (" + Describe(frame) + ")");
+  }
+  CheckText(program.AnswerOfMessageBox(clicked, VK_RETURN), kResult, "the box's answer");
+}
+
 void CaseKeyboard(const char* program_path) {
   Program program(program_path);
   if (!program.Window()) return;
@@ -472,6 +666,11 @@ void CaseResources(const char* program_path) {
   Check(manifest_text.find("Microsoft.Windows.Common-Controls") != std::string::npos &&
             manifest_text.find("version=\"6.0.0.0\"") != std::string::npos,
         "the manifest asks for common controls 6.0.0.0");
+  // Per-monitor aware, version 2 where the system has it, with the older
+  // declarations for the systems before.
+  Check(manifest_text.find(">PerMonitorV2, PerMonitor</dpiAwareness>") != std::string::npos &&
+            manifest_text.find(">true/pm</dpiAware>") != std::string::npos,
+        "the manifest declares per-monitor DPI awareness (PerMonitorV2, PerMonitor, true/pm)");
   HRSRC icon_group = FindResourceW(module, L"MAINICON", MAKEINTRESOURCEW(14));
   Check(icon_group != nullptr, "the main icon MAINICON is there");
   if (icon_group) {
@@ -518,6 +717,13 @@ void CaseBackendColours(const char*) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The driver reads the program's windows in the screen's own pixels, as the
+  // program places them; an unaware driver would be given stretched ones.
+  // Windows before 10 (version 1703) lacks the call.
+  using SetContextFunction = BOOL(WINAPI*)(DPI_AWARENESS_CONTEXT);
+  if (const auto set_context = reinterpret_cast<SetContextFunction>(reinterpret_cast<void (*)()>(
+          GetProcAddress(GetModuleHandleW(L"user32.dll"), "SetProcessDpiAwarenessContext"))))
+    set_context(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2);
   const std::map<std::string, void (*)(const char*)> cases = {
       {"window", CaseWindow},
       {"keyboard", CaseKeyboard},
@@ -529,6 +735,7 @@ int main(int argc, char** argv) {
       {"links", CaseLinks},
       {"resources", CaseResources},
       {"backend_colours", CaseBackendColours},
+      {"scaling", CaseScaling},
   };
   const auto chosen = argc == 3 ? cases.find(argv[1]) : cases.end();
   if (chosen == cases.end()) {
