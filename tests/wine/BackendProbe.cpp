@@ -7,6 +7,9 @@
 // its controls once it is smaller than they are.
 //
 //   backend_probe
+//   backend_probe message    (shows a long text in a message box, for the
+//                             driver's message_wrap case, and ends when it
+//                             is dismissed)
 //
 // Exit status 0 when every check held. The driver's backend_colours case runs
 // it under Wine.
@@ -248,8 +251,22 @@ void CheckDensityChange(TProbeForm& form) {
 
 }  // namespace
 
-int main() {
+// A text several times wider than half the screen, in Chinese, which breaks
+// between any two characters.
+constexpr char kLongMessage[] =
+    "请输入正确的能构成闭合形状的gps数据请输入正确的能构成闭合形状的gps数据"
+    "请输入正确的能构成闭合形状的gps数据请输入正确的能构成闭合形状的gps数据"
+    "请输入正确的能构成闭合形状的gps数据请输入正确的能构成闭合形状的gps数据";
+
+int main(int argc, char** argv) {
   Application->Initialize();
+  // The class library's message box with a long text, which the program's
+  // own texts are too short to need wrapping; the driver reads and dismisses
+  // it.
+  if (argc == 2 && std::string(argv[1]) == "message") {
+    Application->ShowMessage(kLongMessage);
+    return 0;
+  }
   TProbeForm* form = nullptr;
   Application->CreateForm(form);
   form->Show();
