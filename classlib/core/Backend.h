@@ -139,7 +139,8 @@ class Backend {
 
   // The peers. The core creates the form's peer first, then one peer for each
   // control, those that take the focus first and in tab order: a backend's
-  // focus chain follows the order of creation.
+  // focus chain follows the order of creation. They are created hidden when
+  // the form is loaded, before its OnCreate handler runs, and shown later.
   virtual std::unique_ptr<FormPeer> CreateFormPeer(TForm& form) = 0;
   virtual std::unique_ptr<LabelPeer> CreateLabelPeer(TLabel& label, FormPeer& form) = 0;
   virtual std::unique_ptr<ButtonPeer> CreateButtonPeer(TButton& button, FormPeer& form) = 0;
@@ -153,7 +154,9 @@ class Backend {
   // Returns when the user has dismissed the box.
   virtual void ShowMessageBox(const MessageBoxRequest& request) = 0;
 
-  // Blocks the GUI thread: the windows neither repaint nor answer meanwhile.
+  // Blocks the GUI thread: the windows neither repaint nor answer meanwhile,
+  // and no event is dispatched. It returns no sooner than asked; a backend
+  // may use the time to prepare what showing its hidden windows will need.
   virtual void Sleep(unsigned milliseconds) = 0;
 
   // Hands a complete address (it has its scheme) to the desktop's default

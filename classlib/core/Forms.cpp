@@ -45,6 +45,10 @@ void TForm::Load() {
   if (layout.empty())
     throw std::runtime_error("the program carries no layout for " + std::string(ClassName()));
   LoadLayout(layout);
+  // The window and its widgets exist, hidden, before OnCreate runs: a
+  // handler that pauses gives the backend time to prepare what showing them
+  // will need.
+  CreatePeers();
   if (on_create_) on_create_(this);
 }
 
@@ -111,14 +115,17 @@ void TForm::PixelsPerInchChanged() {
   Changed();
 }
 
+void TForm::CreatePeers() {
+  if (Peer()) return;
+  Backend& backend = DesktopBackend();
+  AttachPeer(backend.CreateFormPeer(*this));
+  for (TControl* control : CreationOrder()) control->CreatePeer(backend, *Peer());
+  // The window's size and scroll extent depend on the controls' sizes.
+  Changed();
+}
+
 void TForm::Show() {
-  if (!Peer()) {
-    Backend& backend = DesktopBackend();
-    AttachPeer(backend.CreateFormPeer(*this));
-    for (TControl* control : CreationOrder()) control->CreatePeer(backend, *Peer());
-    // The window's size and scroll extent depend on the controls' sizes.
-    Changed();
-  }
+  CreatePeers();
   Peer()->Show();
   const std::vector<TWinControl*> tab_list = TabList();
   if (!tab_list.empty()) tab_list.front()->Peer()->SetFocus();

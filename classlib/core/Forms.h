@@ -43,7 +43,8 @@ class TForm : public TWinControl {
   // density, and labels that size themselves are measured again.
   void PixelsPerInchChanged();
 
-  // Builds the controls from the layout, then runs OnCreate.
+  // Builds the controls from the layout and their widgets, hidden, then runs
+  // OnCreate.
   void Load();
   // The form's layout description: by default the resource named after its
   // class, in capitals.
@@ -51,8 +52,8 @@ class TForm : public TWinControl {
   // Builds the controls from the given layout text (without running OnCreate).
   void LoadLayout(std::string_view layout);
 
-  // Creates the window and its controls' widgets the first time, then shows
-  // and activates it with the focus on the first control in tab order.
+  // Shows and activates the window, with the focus on the first control in
+  // tab order; creates the widgets first if Load() has not.
   void Show();
   // Closing the application's main form ends the application.
   void Close();
@@ -80,6 +81,8 @@ class TForm : public TWinControl {
 
  private:
   TNotifyEvent FindHandler(const std::string& name, int line) const;
+  // Creates the window's peer and its controls', once.
+  void CreatePeers();
   void LoadChild(const LayoutObject& object, const HandlerLookup& handlers);
 
   TPosition position_ = poDesigned;

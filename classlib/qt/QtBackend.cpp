@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QIcon>
+#include <QImage>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QPixmap>
@@ -181,7 +182,9 @@ class QtBackend final : public Backend {
   }
 
   void Sleep(unsigned milliseconds) override {
-    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    PrepareHiddenWindows();
+    std::this_thread::sleep_until(end);
   }
 
   // Qt hands the address to xdg-open as a single argument, with no command
@@ -193,6 +196,21 @@ class QtBackend final : public Backend {
   }
 
  private:
+  // Does, while the program pauses anyway, what the first show of a hidden
+  // window would otherwise do after the pause: polish the widgets with their
+  // style, lay them out, and paint them once, which loads the fonts and the
+  // glyphs of their texts. The painting goes to an image no one sees;
+  // nothing is shown and no event is dispatched.
+  void PrepareHiddenWindows() {
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+      if (window->isVisible() || window->property(kPreparedProperty).toBool()) continue;
+      window->setProperty(kPreparedProperty, true);
+      QImage image(window->size(), QImage::Format_ARGB32_Premultiplied);
+      window->render(&image);
+    }
+  }
+
+  static constexpr char kPreparedProperty[] = "classlib_prepared";
   QApplication* application_ = nullptr;
 };
 
