@@ -1,13 +1,15 @@
 // xmeasure: times Velkaro against a bare Qt window on an X display that has no
 // window manager, and prints one table of medians.
 //
-//   xmeasure VELKARO BARE_WINDOW RUNS
+//   xmeasure VELKARO BARE_WINDOW RUNS SMALL_TEXT LARGE_TEXT
 //
 // It watches the root window for the mapping of top-level windows, so every
 // time is taken from the X server's own notification rather than from polling
 // with a tool; it clicks and types through XTest, as a person would. The
 // CLIPBOARD selection must hold about 1 MB of coordinate lines (bench/run
-// serves it with xclip) for the large-text measurement.
+// serves it with xclip) for the large-text measurement. For the memory of
+// pasting, the helper then serves the two files SMALL_TEXT and LARGE_TEXT as
+// the CLIPBOARD selection itself.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
@@ -18,9 +20,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -52,19 +56,40 @@ struct Program {
 Display* display;
 Window root;
 
+class ClipboardServer;
+// While the helper owns the CLIPBOARD selection, every wait also answers
+// requests for it: a program that pastes waits for the answer, up to 5 s in
+// Qt's case, and a helper that did not answer would time that instead.
+ClipboardServer* serving = nullptr;
+bool ServeClipboard(const XEvent& event);
+void ServePendingClipboardEvents();
+
 // The pause between two looks in a poll loop; every such loop has a deadline.
-void PauseMs(int milliseconds) { poll(nullptr, 0, milliseconds); }
+void PauseMs(int milliseconds) {
+  if (!serving) {
+    poll(nullptr, 0, milliseconds);
+    return;
+  }
+  const double end = NowMs() + milliseconds;
+  for (double left = milliseconds; left > 0; left = end - NowMs()) {
+    ServePendingClipboardEvents();
+    pollfd connection{ConnectionNumber(display), POLLIN, 0};
+    poll(&connection, 1, static_cast<int>(left) + 1);
+  }
+  ServePendingClipboardEvents();
+}
 
 // Reads X events until `match` accepts one and returns the moment that event
 // was read; the events it passes over are of no interest.
 template <class Match>
-double WaitForEvent(Match match, const std::string& what) {
-  const double end = NowMs() + kDeadlineMs;
+double WaitForEvent(Match match, const std::string& what, double deadline_ms = kDeadlineMs) {
+  const double end = NowMs() + deadline_ms;
   for (;;) {
     while (XPending(display)) {
       XEvent event;
       XNextEvent(display, &event);
       const double read_at = NowMs();
+      if (ServeClipboard(event)) continue;
       if (match(event)) return read_at;
     }
     const double left = end - NowMs();
@@ -275,12 +300,223 @@ void EndWithCloseButton(pid_t pid, Window main_window) {
   if (!(WIFEXITED(status) && WEXITSTATUS(status) == 0)) Fail("Velkaro did not end with status 0");
 }
 
+// Serves a text as the CLIPBOARD selection, as xclip does, but in the helper
+// itself, so that it sees the moment a program asks for the text: the sign
+// that a paste has begun. A text larger than one chunk goes in pieces (the
+// ICCCM's INCR protocol), since one property may not exceed the X server's
+// largest request; the program deletes each piece once read, which asks for
+// the next.
+class ClipboardServer {
+ public:
+  ClipboardServer()
+      : owner_(XCreateSimpleWindow(display, root, 0, 0, 1, 1, 0, 0, 0)),  // never mapped
+        clipboard_(XInternAtom(display, "CLIPBOARD", False)),
+        targets_(XInternAtom(display, "TARGETS", False)),
+        utf8_string_(XInternAtom(display, "UTF8_STRING", False)),
+        incr_(XInternAtom(display, "INCR", False)) {}
+  ~ClipboardServer() { XDestroyWindow(display, owner_); }
+
+  // From now on the selection is `text`; a program that had the previous
+  // owner's list of formats is told of the change and asks again.
+  void Serve(std::string text) {
+    text_ = std::move(text);
+    transfers_.clear();
+    XSetSelectionOwner(display, clipboard_, owner_, CurrentTime);
+    if (XGetSelectionOwner(display, clipboard_) != owner_)
+      Fail("cannot own the CLIPBOARD selection");
+  }
+
+  // How many times a program has asked for the text itself.
+  int Requests() const { return requests_; }
+
+  // Whether the event belongs to serving the selection. It reads no more
+  // than the event, as an XCheckIfEvent predicate must.
+  bool Concerns(const XEvent& event) const {
+    if (event.type == SelectionRequest) return event.xselectionrequest.owner == owner_;
+    if (event.type == SelectionClear) return event.xselectionclear.window == owner_;
+    if (event.type != PropertyNotify || event.xproperty.state != PropertyDelete) return false;
+    for (const Transfer& transfer : transfers_)
+      if (transfer.requestor == event.xproperty.window && transfer.property == event.xproperty.atom)
+        return true;
+    return false;
+  }
+
+  void Handle(const XEvent& event) {
+    if (event.type == SelectionClear) Fail("another program took the CLIPBOARD selection");
+    if (event.type == SelectionRequest) {
+      Answer(event.xselectionrequest);
+    } else {
+      NextChunk(event.xproperty);
+    }
+    XFlush(display);
+  }
+
+ private:
+  static constexpr size_t kChunk = 256 * 1024;
+
+  struct Transfer {
+    Window requestor;
+    Atom property;
+    size_t offset;  // of the next piece in the text
+    bool ended;     // the empty piece that ends it has been written
+  };
+
+  void Answer(const XSelectionRequestEvent& request) {
+    XSelectionEvent reply{};
+    reply.type = SelectionNotify;
+    reply.requestor = request.requestor;
+    reply.selection = request.selection;
+    reply.target = request.target;
+    reply.time = request.time;
+    // Clients older than the ICCCM name no property: the target is the one.
+    reply.property = request.property == None ? request.target : request.property;
+    if (request.target == targets_) {
+      const Atom formats[] = {targets_, utf8_string_};
+      XChangeProperty(display, request.requestor, reply.property, XA_ATOM, 32, PropModeReplace,
+                      reinterpret_cast<const unsigned char*>(formats), 2);
+    } else if (request.target == utf8_string_) {
+      ++requests_;
+      if (text_.size() <= kChunk) {
+        XChangeProperty(display, request.requestor, reply.property, utf8_string_, 8,
+                        PropModeReplace, reinterpret_cast<const unsigned char*>(text_.data()),
+                        static_cast<int>(text_.size()));
+      } else {
+        // The requestor's deletion of each piece is the cue for the next one.
+        XSelectInput(display, request.requestor, PropertyChangeMask);
+        const long size = static_cast<long>(text_.size());
+        XChangeProperty(display, request.requestor, reply.property, incr_, 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(&size), 1);
+        transfers_.push_back({request.requestor, reply.property, 0, false});
+      }
+    } else {
+      reply.property = None;  // no other format is offered
+    }
+    XSendEvent(display, request.requestor, False, NoEventMask, reinterpret_cast<XEvent*>(&reply));
+  }
+
+  void NextChunk(const XPropertyEvent& deleted) {
+    for (auto transfer = transfers_.begin(); transfer != transfers_.end(); ++transfer) {
+      if (transfer->requestor != deleted.window || transfer->property != deleted.atom) continue;
+      if (transfer->ended) {
+        transfers_.erase(transfer);
+        return;
+      }
+      const size_t size = std::min(kChunk, text_.size() - transfer->offset);
+      XChangeProperty(display, deleted.window, deleted.atom, utf8_string_, 8, PropModeReplace,
+                      reinterpret_cast<const unsigned char*>(text_.data() + transfer->offset),
+                      static_cast<int>(size));
+      transfer->offset += size;
+      transfer->ended = size == 0;
+      return;
+    }
+  }
+
+  Window owner_;
+  Atom clipboard_, targets_, utf8_string_, incr_;
+  std::string text_;
+  std::vector<Transfer> transfers_;
+  int requests_ = 0;
+};
+
+Bool ConcernsClipboard(Display*, XEvent* event, XPointer) {
+  return serving && serving->Concerns(*event);
+}
+
+bool ServeClipboard(const XEvent& event) {
+  if (!serving || !serving->Concerns(event)) return false;
+  serving->Handle(event);
+  return true;
+}
+
+// Answers the requests for the selection that have come, and leaves every
+// other event where it is for the waits that look for it.
+void ServePendingClipboardEvents() {
+  XEvent event;
+  while (XCheckIfEvent(display, &event, ConcernsClipboard, nullptr)) serving->Handle(event);
+}
+
+// A paste of a large text can take the program many seconds.
+constexpr double kPasteDeadlineMs = 6 * kDeadlineMs;
+
+// Sends the window a _NET_WM_PING and waits for the program's answer. Qt
+// answers it in its main thread, from its event loop, so the answer comes
+// only once whatever that thread was doing when the ping arrived is over.
+void Ping(Window window) {
+  static long token = 0;
+  ++token;
+  const Atom protocols = XInternAtom(display, "WM_PROTOCOLS", False);
+  const Atom ping = XInternAtom(display, "_NET_WM_PING", False);
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = window;
+  event.xclient.message_type = protocols;
+  event.xclient.format = 32;
+  event.xclient.data.l[0] = static_cast<long>(ping);
+  event.xclient.data.l[1] = token;  // the timestamp field, which the answer repeats
+  event.xclient.data.l[2] = static_cast<long>(window);
+  XSendEvent(display, window, False, NoEventMask, &event);
+  XFlush(display);
+  WaitForEvent(
+      [&](const XEvent& answer) {
+        return answer.type == ClientMessage && answer.xclient.window == root &&
+               answer.xclient.message_type == protocols &&
+               answer.xclient.data.l[0] == static_cast<long>(ping) &&
+               answer.xclient.data.l[1] == token;
+      },
+      "the program to answer a ping", kPasteDeadlineMs);
+}
+
+struct PasteRun {
+  long before_kb;                // VmHWM with the window up and idle, before pasting
+  std::vector<long> peak_kb;     // VmHWM after each paste
+  std::vector<double> paste_ms;  // each paste, from Ctrl+A to the program idle again
+};
+
+// One Velkaro: a click in the text box, then `pastes` times Ctrl+A and Ctrl+V
+// of the text the helper serves, reading the peak resident size after each.
+PasteRun MeasurePastes(const Program& velkaro, const ClipboardServer& server, int pastes) {
+  ForgetEvents();  // no paste is under way, so no request for the text is lost
+  const pid_t pid = Start(velkaro.path);
+  const Mapped window = WaitForMap(velkaro.title);
+  WaitForFocus(window.window);
+  MovePointer(window.window, 100, 130);
+  Click();
+  WaitForIdle(pid);
+  PasteRun run{StatusKb(pid, "VmHWM"), {}, {}};
+  for (int paste = 0; paste < pastes; ++paste) {
+    const int requests = server.Requests();
+    const double started = NowMs();
+    Key(XK_a, true);
+    Key(XK_v, true);
+    // Qt asks for the text from within its handling of Ctrl+V and inserts it
+    // in the same call, on the main thread; a ping sent after the request
+    // is answered only after that call. What Qt leaves for later (laying out
+    // and drawing what shows) is over once the program is idle.
+    for (const double end = NowMs() + kDeadlineMs; server.Requests() == requests;) {
+      if (NowMs() > end) Fail("Velkaro did not ask for the pasted text");
+      PauseMs(5);
+    }
+    Ping(window.window);
+    WaitForIdle(pid);
+    run.paste_ms.push_back(NowMs() - started);
+    run.peak_kb.push_back(StatusKb(pid, "VmHWM"));
+  }
+  EndWithCloseButton(pid, window.window);
+  return run;
+}
+
+std::string ReadFile(const char* path) {
+  std::ifstream file(path, std::ios::binary);
+  if (!file) Fail(std::string("cannot read ") + path);
+  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
 const char* Verdict(bool met) { return met ? "met" : "**not met**"; }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 4) Fail("usage: xmeasure VELKARO BARE_WINDOW RUNS");
+  if (argc != 6) Fail("usage: xmeasure VELKARO BARE_WINDOW RUNS SMALL_TEXT LARGE_TEXT");
   const Program velkaro{argv[1], "Velkaro v1.0", true};
   const Program bare{argv[2], "bare", false};
   const int runs = std::atoi(argv[3]);
@@ -293,7 +529,9 @@ int main(int argc, char** argv) {
     Fail("the X server has no XTest");
   XSetErrorHandler(IgnoreErrors);
   root = DefaultRootWindow(display);
-  XSelectInput(display, root, SubstructureNotifyMask);
+  // Substructure: the mapping of top-level windows. Structure: Qt sends its
+  // answer to a ping to the root window with this mask.
+  XSelectInput(display, root, SubstructureNotifyMask | StructureNotifyMask);
 
   // 1 and 3: starts, the two programs taking turns so that a slow moment of
   // the machine hurts both alike. One start of each first fills the page
@@ -353,6 +591,29 @@ int main(int argc, char** argv) {
   const long rss_after_kb = StatusKb(pid, "VmRSS");
   const std::vector<double> large_click = TimeAreaButton(pid, main_window.window, runs);
   EndWithCloseButton(pid, main_window.window);
+  std::fprintf(stderr, "area button, 1 MB: done\n");
+
+  // 4: the peak resident size after pasting the small text once, and the
+  // large one five times in a row, each Velkaro fresh. The helper serves the
+  // texts itself from here on (xclip, losing the selection, ends). The peak
+  // does not vary from run to run as times do, so three runs are enough.
+  const std::string small_text = ReadFile(argv[4]);
+  const std::string large_text = ReadFile(argv[5]);
+  constexpr int kRepeats = 5;
+  const int memory_runs = std::min(runs, 3);
+  std::vector<PasteRun> small_runs, large_runs;
+  {
+    ClipboardServer server;  // its window goes before the display connection does
+    serving = &server;
+    for (int run = 0; run < memory_runs; ++run) {
+      server.Serve(small_text);
+      small_runs.push_back(MeasurePastes(velkaro, server, 1));
+      server.Serve(large_text);
+      large_runs.push_back(MeasurePastes(velkaro, server, kRepeats));
+      std::fprintf(stderr, "pastes: run %d of %d done\n", run + 1, memory_runs);
+    }
+    serving = nullptr;
+  }
 
   // The table, in Markdown: each cell is the median, then min..max over the runs.
   const double start_ratio = Median(velkaro_map) / (Median(bare_map) + kPauseMs);
@@ -378,6 +639,52 @@ int main(int argc, char** argv) {
   std::snprintf(result, sizeof result, "ratio %.3f", Median(velkaro_anon) / Median(bare_anon));
   std::printf("| 3. of it anonymous (not shareable), RssAnon (MiB) | %s | %s | %s | | |\n",
               Summary(velkaro_anon).c_str(), Summary(bare_anon).c_str(), result);
+  // Growth of the peak over the text's size in bytes (UTF-8, as pasted).
+  const auto growth_ratio = [](long before_kb, long after_kb, const std::string& text) {
+    return (after_kb - before_kb) * 1024.0 / static_cast<double>(text.size());
+  };
+  const auto mib = [](long kb) { return kb / 1024.0; };
+  std::vector<double> small_peak, small_ratio, one_peak, one_ratio, all_peak, all_ratio,
+      repeat_growth;
+  for (const PasteRun& run : small_runs) {
+    small_peak.push_back(mib(run.peak_kb.front()));
+    small_ratio.push_back(growth_ratio(run.before_kb, run.peak_kb.front(), small_text));
+  }
+  for (const PasteRun& run : large_runs) {
+    one_peak.push_back(mib(run.peak_kb.front()));
+    one_ratio.push_back(growth_ratio(run.before_kb, run.peak_kb.front(), large_text));
+    all_peak.push_back(mib(run.peak_kb.back()));
+    all_ratio.push_back(growth_ratio(run.before_kb, run.peak_kb.back(), large_text));
+    // Pastes 2 to 5 are the same edit (the large text replaced by itself),
+    // so whatever they add to the peak is kept from one paste to the next.
+    repeat_growth.push_back(growth_ratio(run.peak_kb[1], run.peak_kb.back(), large_text));
+  }
+  const auto paste_row = [&](const char* what, const std::vector<double>& peak,
+                             const std::vector<double>& ratio) {
+    std::snprintf(result, sizeof result, "growth %.1fx the text", Median(ratio));
+    std::printf("| 4. %s | %s | | %s | <= 20x | %s |\n", what, Summary(peak).c_str(), result,
+                Verdict(Median(ratio) <= 20));
+  };
+  paste_row("peak resident memory, VmHWM, after pasting 1 MB (MiB)", small_peak, small_ratio);
+  paste_row("the same after pasting 8 MB (MiB)", one_peak, one_ratio);
+  paste_row("the same after pasting 8 MB 5 times (MiB)", all_peak, all_ratio);
+  std::snprintf(result, sizeof result, "%.2fx the text", Median(repeat_growth));
+  std::printf("| 4. growth of the peak from paste 2 to paste 5 of 8 MB | | | %s | <= 1x | %s |\n",
+              result, Verdict(Median(repeat_growth) <= 1));
+  std::printf(
+      "\nThe texts: %zu and %zu bytes. Peak resident size before pasting, then after each "
+      "paste (MiB), and the time of each paste until idle (ms), in each of %d runs:\n",
+      small_text.size(), large_text.size(), memory_runs);
+  for (int run = 0; run < memory_runs; ++run) {
+    for (const PasteRun* paste_run : {&small_runs[run], &large_runs[run]}) {
+      std::printf("- %s: %.1f ->", paste_run == &small_runs[run] ? "1 MB" : "8 MB",
+                  mib(paste_run->before_kb));
+      for (const long kb : paste_run->peak_kb) std::printf(" %.1f", mib(kb));
+      std::printf(" MiB;");
+      for (const double ms : paste_run->paste_ms) std::printf(" %.0f", ms);
+      std::printf(" ms\n");
+    }
+  }
   std::printf(
       "\nThe first click on the area button took %.1f ms (sample text) and %.1f ms "
       "(1 MB).\n",

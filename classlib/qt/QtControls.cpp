@@ -2,13 +2,16 @@
 
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPalette>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <algorithm>
 #include <cstdlib>
+#include <utility>
 
 #include "classlib/qt/QtAccessibility.h"
 #include "classlib/qt/QtWidgets.h"
@@ -152,10 +155,81 @@ class QtButton final : public QtControlPeer<ButtonPeer, ButtonWidget> {
   TButton& button_;
 };
 
-class QtMemo final : public QtControlPeer<MemoPeer, QPlainTextEdit> {
+// Mime data that hands its text over to the one who reads it and keeps no
+// copy. Qt's editor frees the text it pastes once it has made its own
+// structures from it, before inserting them; a copy kept here for the whole
+// paste would add the text again (two bytes a character) to the peak.
+class TextHandover final : public QMimeData {
+ public:
+  explicit TextHandover(QString text) : text_(std::move(text)) {}
+  QStringList formats() const override { return {QStringLiteral("text/plain")}; }
+  bool hasFormat(const QString& type) const override {
+    return type == QStringLiteral("text/plain");
+  }
+
+ protected:
+  QVariant retrieveData(const QString& type, QMetaType) const override {
+    if (!hasFormat(type)) return {};
+    return std::exchange(text_, QString());
+  }
+
+ private:
+  mutable QString text_;
+};
+
+// The text box's editor, whose undo history has a bound. Qt records every
+// edit for undo, without limit: for a paste, one entry per line it removes
+// and per line it inserts, and the document keeps the text of both for as
+// long as the history lasts (Qt frees removed text only when it was removed
+// with undo off). Pasting a large list again and again would so keep every
+// copy. Pastes (and drops) are therefore recorded only until they add up to
+// kPasteBudget characters, counting the text they replace; the paste that
+// would go over is not recorded and forgets the whole history instead, which
+// lets Qt reclaim the text it kept. The user then cannot undo that paste nor
+// anything before it. Typing and deleting are always recorded: by hand they
+// add up slowly, and the next large paste forgets them too.
+class MemoWidget final : public QPlainTextEdit {
+ public:
+  using QPlainTextEdit::QPlainTextEdit;
+
+  // Loading a text empties the history as well (setPlainText does so).
+  void Load(const QString& text) {
+    setPlainText(text);
+    recorded_ = 0;
+  }
+
+ protected:
+  void insertFromMimeData(const QMimeData* source) override {
+    if (!source) return;
+    // The editor inserts only the text. It is read here once, since each
+    // read of the X clipboard asks its owner for all of it again.
+    QString text = source->text();
+    const QTextCursor cursor = textCursor();
+    const qsizetype edited = cursor.selectionEnd() - cursor.selectionStart() + text.size();
+    const TextHandover handover(std::move(text));
+    if (recorded_ + edited <= kPasteBudget) {
+      recorded_ += edited;
+      QPlainTextEdit::insertFromMimeData(&handover);
+      return;
+    }
+    setUndoRedoEnabled(false);  // which empties both the undo and the redo history
+    QPlainTextEdit::insertFromMimeData(&handover);
+    setUndoRedoEnabled(true);
+    recorded_ = 0;
+  }
+
+ private:
+  // About 12,000 lines of coordinates like the sample's. Recording the
+  // benchmark's 1 MB paste raised the peak by about five bytes a character,
+  // so what the history keeps of pastes stays within a few MB.
+  static constexpr qsizetype kPasteBudget = 256 * 1024;
+  qsizetype recorded_ = 0;  // characters pasted or replaced by recorded pastes
+};
+
+class QtMemo final : public QtControlPeer<MemoPeer, MemoWidget> {
  public:
   QtMemo(TMemo& memo, QWidget* client) : memo_(memo) {
-    widget_ = new QPlainTextEdit(client);
+    widget_ = new MemoWidget(client);
     widget_->setTabChangesFocus(true);
     widget_->setFocusPolicy(Qt::StrongFocus);
   }
@@ -183,7 +257,7 @@ class QtMemo final : public QtControlPeer<MemoPeer, QPlainTextEdit> {
   }
 
   void SetText(const std::string& text) override {
-    if (widget_) widget_->setPlainText(QString::fromStdString(text));
+    if (widget_) widget_->Load(QString::fromStdString(text));
   }
 
   void SetAccessibleName(const std::string& name) override {

@@ -50,7 +50,10 @@ class FormWindow final : public QMainWindow {
         Place();
         break;
       case QEvent::WindowStateChange:
-        placed_ = true;  // maximised, minimised, restored: the user's now
+        // Maximised or full screen, the window is the user's now. A window
+        // manager may pass a new window through other states (minimised,
+        // then normal) while it maps and frames it.
+        if (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)) placed_ = true;
         break;
       default:
         if (event->type() == FrameExtentsChangedEvent()) Place();

@@ -150,6 +150,10 @@ class VirtualDesktop:
     def find_window(self, name):
         """The id of the visible top-level window with exactly this name, or None."""
         ids = self.xdotool("search", "--onlyvisible", "--name", "^" + re.escape(name) + "$").split()
+        # Newer mutters draw X11 frames through a client of their own, whose
+        # frame windows carry the name of the window they frame.
+        ids = [i for i in ids
+               if "_MUTTER_FRAME_FOR(WINDOW)" not in self.run("xprop", "-id", i, "_MUTTER_FRAME_FOR")]
         return ids[0] if ids else None
 
     def wait_for_window(self, name):

@@ -12,6 +12,7 @@ LABEL6 = (21 + 10, 250 + 6)   # 软件升级
 LABEL2 = (116 + 10, 240 + 6)  # 作者主页:, not a link
 LABEL7 = (117 + 10, 261 + 6)  # the telephone line, not a link
 AREA_BUTTON = (262, 102)
+CLOSE_BUTTON = (265, 160)
 
 
 class LinkLabels(DesktopTestCase):
@@ -39,20 +40,29 @@ class LinkLabels(DesktopTestCase):
         wait_for(lambda: self.opened(), "the browser to be asked")
         self.assertEqual(self.opened(), [ADDRESS])
 
-    def test_without_xdg_open_a_click_is_silent_and_the_program_carries_on(self):
+    def test_a_failed_open_is_silent_and_the_program_carries_on(self):
         empty_path = os.path.join(self.desktop.home, "bin")
         os.mkdir(empty_path)
-        env = dict(self.env, PATH=empty_path)
-        env.pop("BROWSER")
-        program = self.start_program(env)
-        window = program.wait_for_main_window()
-        self.desktop.click(window, *LABEL1)
-        self.desktop.click(window, *LABEL6)
-        self.desktop.click(window, *AREA_BUTTON)
-        self.desktop.wait_for_window(TITLE)
-        self.desktop.key("Return")
-        self.desktop.wait_for_no_window(TITLE)
-        self.assertTrue(program.running())
+        no_browser = [
+            # Qt finds no xdg-open at all, nor a browser named by $BROWSER.
+            ("no xdg-open", dict(self.desktop.env, PATH=empty_path)),
+            # xdg-open runs, and the browser it is given does not exist.
+            ("no browser", dict(self.desktop.env, BROWSER=os.path.join(empty_path, "no-browser"))),
+        ]
+        for what, env in no_browser:
+            with self.subTest(what):
+                program = self.start_program(env)
+                window = program.wait_for_main_window()
+                self.desktop.click(window, *LABEL1)
+                self.desktop.click(window, *LABEL6)
+                self.desktop.click(window, *AREA_BUTTON)
+                self.desktop.wait_for_window(TITLE)
+                self.desktop.key("Return")
+                self.desktop.wait_for_no_window(TITLE)
+                self.assertTrue(program.running())
+                self.desktop.click(window, *CLOSE_BUTTON)
+                self.assertEqual(program.wait_for_exit(), 0)
+                self.assertEqual(program.process.stderr.read(), "", "nothing said on the terminal")
         self.assertEqual(self.opened(), [])
 
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QClipboard>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QMainWindow>
@@ -11,6 +12,7 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QTextBlock>
+#include <QTextDocument>
 #include <QTextLayout>
 #include <QTimer>
 #include <functional>
@@ -306,6 +308,62 @@ TEST_F(MainWindowTest, AnyEditIsRefusedAndUndoingItBringsTheAreaBack) {
     EXPECT_EQ(form_->Memo1->Text(), InitialText);
     EXPECT_EQ(ClickAreaButton().text, "计算结果: 1125.0 平方米");
   }
+}
+
+// The undo history has a bound: pastes are recorded until they add up to a
+// budget of characters, and the paste that would go over it forgets the
+// history instead of being recorded. The budget lies between the sizes of
+// the two lists pasted below (92,000 and 961,000 characters). An ordinary
+// paste undoes like any edit, and so does typing after a paste that was not
+// recorded.
+TEST_F(MainWindowTest, PastesAreUndoableUpToABudgetAndTypingAfterThemAlways) {
+  QClipboard* clipboard = QGuiApplication::clipboard();
+  QTextDocument* document = Memo()->document();
+  const auto paste_over_all = [this] {
+    QTest::keyClick(Memo(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(Memo(), Qt::Key_V, Qt::ControlModifier);
+  };
+  const auto lines = [](size_t bytes) {
+    std::string text;
+    while (text.size() < bytes) text += "11429.3266，3703.6402\r\n";
+    return text;
+  };
+  Memo()->setFocus();
+
+  clipboard->setText(QStringLiteral("11429.3266，3703.6402\n"));
+  QTest::keyClick(Memo(), Qt::Key_End, Qt::ControlModifier);
+  QTest::keyClick(Memo(), Qt::Key_V, Qt::ControlModifier);
+  EXPECT_EQ(form_->Memo1->Text(), InitialText + "11429.3266，3703.6402\r\n");
+  while (document->isUndoAvailable()) Memo()->undo();
+  EXPECT_EQ(form_->Memo1->Text(), InitialText) << "an ordinary paste is undone";
+
+  const std::string megabyte = lines(1 << 20);
+  clipboard->setText(QString::fromStdString(megabyte));
+  paste_over_all();
+  EXPECT_EQ(form_->Memo1->Text(), megabyte);
+  EXPECT_FALSE(document->isUndoAvailable()) << "1 MB at once goes over the budget";
+  QTest::keyClicks(Memo(), "1");
+  ASSERT_TRUE(document->isUndoAvailable()) << "typing after it is recorded";
+  Memo()->undo();
+  EXPECT_EQ(form_->Memo1->Text(), megabyte);
+  EXPECT_FALSE(document->isUndoAvailable());
+
+  // About 100 KB (92,000 characters) each time, over what the last paste
+  // left, in a box emptied first (which empties the history too).
+  form_->Memo1->SetText("");
+  const std::string list = lines(100000);
+  clipboard->setText(QString::fromStdString(list));
+  paste_over_all();
+  EXPECT_EQ(form_->Memo1->Text(), list);
+  EXPECT_TRUE(document->isUndoAvailable()) << "a paste within the budget is recorded";
+  for (int pastes = 1; pastes < 10 && document->isUndoAvailable(); ++pastes) paste_over_all();
+  EXPECT_FALSE(document->isUndoAvailable()) << "ten such pastes go over the budget";
+  EXPECT_EQ(form_->Memo1->Text(), list);
+  clipboard->setText(QStringLiteral("11429.3266，3703.6402\n"));
+  paste_over_all();
+  ASSERT_TRUE(document->isUndoAvailable()) << "after forgetting, pastes are recorded again";
+  Memo()->undo();
+  EXPECT_EQ(form_->Memo1->Text(), list);
 }
 
 // Each key on its own, in a window of its own, must end the message loop: it
