@@ -25,6 +25,18 @@
 //   what failed. It does not return.
 // - DisplayLost(): when the connection to the display breaks (the display
 //   server ended, the user's session went away). It does not return.
+// - TForm::PixelsPerInchChanged(): when a window's density has changed (it
+//   moved to a monitor of another density), after the backend has given the
+//   window the place the system suggests for it. Never from inside another
+//   core call.
+//
+// Screen density. A layout gives every place, size and font height in pixels
+// at 96 pixels per inch. Each window's peer reports the density it is shown
+// at (FormPeer::PixelsPerInch()), and the core scales by it: a backend shows
+// TControl::ScreenBounds(), TControl::ScreenFontHeight() and
+// TForm::OuterRect(), which are in the screen's own pixels, never the
+// layout's BoundsRect() or font height. A toolkit that scales whole windows
+// by itself reports 96, and these are then the layout's values.
 // A backend reads the core's objects (TForm, TLabel, TMemo, ...) whenever a
 // peer's Update() asks it to; it never changes them.
 
@@ -58,9 +70,10 @@ class ControlPeer {
 
 class LabelPeer : public ControlPeer {
  public:
-  // The size that the label's caption takes in the label's font, trailing
-  // blanks included, as it stands in the core now (not as last shown). The
-  // core sizes a label to it when the label sizes itself.
+  // The size that the label's caption takes in the label's font at its
+  // screen height (TControl::ScreenFontHeight()), in the screen's pixels,
+  // trailing blanks included, as it stands in the core now (not as last
+  // shown). The core sizes a label to it when the label sizes itself.
   virtual TSize TextExtent() const = 0;
 };
 
@@ -84,6 +97,11 @@ class MemoPeer : public ControlPeer {
 // its client area scroll over TForm::ClientExtent() when it is smaller.
 class FormPeer : public ControlPeer {
  public:
+  // The density, in pixels per inch, of the monitor the window is on, in the
+  // pixels the backend places windows and controls in: 96 where the toolkit
+  // scales by itself. Valid from the peer's creation on; when it changes, the
+  // backend calls TForm::PixelsPerInchChanged().
+  virtual int PixelsPerInch() const = 0;
   // Shows and activates the window, honouring a minimised or maximised start
   // that whoever started the program asked for.
   virtual void Show() = 0;
@@ -91,8 +109,9 @@ class FormPeer : public ControlPeer {
 
 // A modal message box, as TApplication::ShowMessage asks for it: no icon, one
 // OK button that Enter and Esc also press, the caption, the text wrapped at
-// wrap_width pixels. The backend centres its outer rectangle on the screen
-// with CentredIn(ScreenRect(), outer size), again whenever its frame changes.
+// wrap_width pixels of the screen. The backend centres its outer rectangle on
+// the screen with CentredIn(ScreenRect(), outer size), again whenever its
+// frame changes.
 struct MessageBoxRequest {
   std::string caption;
   std::string text;
@@ -113,7 +132,9 @@ class Backend {
   virtual std::string ModuleFileName() const = 0;
   // The application's icon, as the program carries it (an .ico file).
   virtual void SetApplicationIcon(std::string_view icon_file) = 0;
-  // The primary screen, in the same pixels as the layout.
+  // The primary screen, in the pixels the backend places windows in: the
+  // screen's own, which are the layout's where the toolkit scales by itself.
+  // The message box's wrap width is half its width.
   virtual TRect ScreenRect() const = 0;
 
   // The peers. The core creates the form's peer first, then one peer for each

@@ -65,6 +65,14 @@ void TControl::SetBounds(int left, int top, int width, int height) {
   Changed();
 }
 
+int TControl::PixelsPerInch() const {
+  return parent_ ? parent_->PixelsPerInch() : kDesignPixelsPerInch;
+}
+
+TRect TControl::ScreenBounds() const { return ScaleToDensity(BoundsRect(), PixelsPerInch()); }
+
+int TControl::ScreenFontHeight() const { return ScaleToDensity(font_.Height(), PixelsPerInch()); }
+
 void TControl::SetCaption(const std::string& caption) {
   if (caption_ == caption) return;
   caption_ = caption;
@@ -192,8 +200,9 @@ std::vector<TControl*> TWinControl::CreationOrder() const {
 TSize TWinControl::ClientExtent() const {
   TSize extent;
   for (const TControl* control : controls_) {
-    extent.width = std::max(extent.width, control->Left() + control->Width());
-    extent.height = std::max(extent.height, control->Top() + control->Height());
+    const TRect bounds = control->ScreenBounds();
+    extent.width = std::max(extent.width, bounds.left + bounds.width);
+    extent.height = std::max(extent.height, bounds.top + bounds.height);
   }
   return extent;
 }
@@ -226,10 +235,22 @@ void TLabel::SetTransparent(bool transparent) {
   Changed();
 }
 
+// The layout's size follows the measured one, so that the core's rules that
+// compare places (the text box's heading) see the label as it is shown.
 void TLabel::BeforeUpdate() {
   if (!auto_size_) return;
-  const TSize extent = static_cast<LabelPeer*>(Peer())->TextExtent();
-  SetSize(extent.width, extent.height);
+  measured_ = static_cast<LabelPeer*>(Peer())->TextExtent();
+  const int density = PixelsPerInch();
+  SetSize(ScaleFromDensity(measured_.width, density), ScaleFromDensity(measured_.height, density));
+}
+
+TRect TLabel::ScreenBounds() const {
+  TRect bounds = TControl::ScreenBounds();
+  if (auto_size_ && Peer()) {
+    bounds.width = measured_.width;
+    bounds.height = measured_.height;
+  }
+  return bounds;
 }
 
 void TLabel::CreatePeer(Backend& backend, FormPeer& form) {

@@ -23,8 +23,20 @@ class TControl : public TComponent {
   int Top() const { return top_; }
   int Width() const { return width_; }
   int Height() const { return height_; }
+  // Place and size in the layout's pixels, at kDesignPixelsPerInch.
   TRect BoundsRect() const { return {left_, top_, width_, height_}; }
   void SetBounds(int left, int top, int width, int height);
+
+  // The density of the screen that the control's form is on, in pixels per
+  // inch: what its window's peer reports once it exists, the layout's own
+  // before.
+  virtual int PixelsPerInch() const;
+  // Where a backend shows the control, in its form's client area, in the
+  // screen's own pixels: BoundsRect() scaled to PixelsPerInch().
+  virtual TRect ScreenBounds() const;
+  // The height that a backend gives the control's font on screen: the font's
+  // height scaled to PixelsPerInch().
+  int ScreenFontHeight() const;
 
   const std::string& Caption() const { return caption_; }
   void SetCaption(const std::string& caption);
@@ -63,6 +75,8 @@ class TControl : public TComponent {
   void ParentFontChanged(const TFont& parent_font);
 
  protected:
+  friend class TForm;  // shows every control again when the density changes
+
   void AttachPeer(std::unique_ptr<ControlPeer> peer);
   // Shows the current properties: tells the peer, if any, and the parent,
   // whose other controls may depend on this one.
@@ -107,8 +121,8 @@ class TWinControl : public TControl {
   // The children in the order their peers are created: those in the tab list
   // first, in tab order, then the others as the layout lists them.
   std::vector<TControl*> CreationOrder() const;
-  // The size that holds every child: the client area scrolls when it is
-  // smaller.
+  // The size that holds every child, in the screen's pixels (their
+  // ScreenBounds()): the client area scrolls when it is smaller.
   TSize ClientExtent() const;
 
   void ApplyProperty(const LayoutProperty& property, const HandlerLookup& handlers) override;
@@ -140,6 +154,10 @@ class TLabel final : public TControl {
   // A label that does something when clicked is a link.
   bool IsLink() const { return static_cast<bool>(OnClick()); }
 
+  // A label that sizes itself takes the size its text measures on screen,
+  // not a scaled one, so that no density cuts its text.
+  TRect ScreenBounds() const override;
+
   void ApplyProperty(const LayoutProperty& property, const HandlerLookup& handlers) override;
   void CreatePeer(Backend& backend, FormPeer& form) override;
 
@@ -149,6 +167,8 @@ class TLabel final : public TControl {
  private:
   bool auto_size_ = true;
   bool transparent_ = false;
+  // The text's size as last measured by the peer, in the screen's pixels.
+  TSize measured_;
 };
 
 // A push button. As on the desktops the class library stands in for, it

@@ -101,9 +101,18 @@ TNotifyEvent TForm::FindHandler(const std::string& name, int line) const {
 }
 
 TRect TForm::OuterRect() const {
+  const TRect scaled = ScaleToDensity(BoundsRect(), PixelsPerInch());
   if (position_ == poScreenCenter)
-    return CentredIn(DesktopBackend().ScreenRect(), {Width(), Height()});
-  return BoundsRect();
+    return CentredIn(DesktopBackend().ScreenRect(), {scaled.width, scaled.height});
+  return scaled;
+}
+
+int TForm::PixelsPerInch() const { return Peer() ? Peer()->PixelsPerInch() : kDesignPixelsPerInch; }
+
+// The controls first: the form's own update reads the extent they span.
+void TForm::PixelsPerInchChanged() {
+  for (TControl* control : Controls()) control->Changed();
+  Changed();
 }
 
 void TForm::CreatePeers() {

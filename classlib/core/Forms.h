@@ -31,8 +31,17 @@ class TForm : public TWinControl {
 
   TPosition Position() const { return position_; }
   // Where the window's outer rectangle, frame included, goes when it first
-  // appears: where designed, or centred on the screen.
+  // appears, in the screen's pixels: where designed, scaled to the density,
+  // or centred on the screen.
   TRect OuterRect() const;
+
+  // The density that the form's window reports (FormPeer::PixelsPerInch()),
+  // or the layout's before the window exists.
+  int PixelsPerInch() const override;
+  // Called by a backend when its window's density has changed, once the
+  // window has its new place: every control shows itself again at the new
+  // density, and labels that size themselves are measured again.
+  void PixelsPerInchChanged();
 
   // Builds the controls from the layout and their widgets, hidden, then runs
   // OnCreate.

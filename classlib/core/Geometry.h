@@ -30,4 +30,41 @@ inline TRect CentredIn(const TRect& area, TSize size) {
           size.width, size.height};
 }
 
+// The density at which a layout gives every place, size and font height.
+inline constexpr int kDesignPixelsPerInch = 96;
+
+// The rounding rule of every scaling, in one place: to the nearest pixel,
+// halves away from zero. It is symmetric, so a font height, which is given
+// negative, scales to the same magnitude as its positive counterpart, and it
+// rounds as the system's own MulDiv does.
+inline int MulDivRounded(int value, int numerator, int denominator) {
+  const long long product = static_cast<long long>(value) * numerator;
+  const long long half = denominator / 2;
+  return static_cast<int>((product >= 0 ? product + half : product - half) / denominator);
+}
+
+// A coordinate, length or font height given in the layout's pixels, in the
+// pixels of a screen of this density.
+inline int ScaleToDensity(int design_pixels, int pixels_per_inch) {
+  return MulDivRounded(design_pixels, pixels_per_inch, kDesignPixelsPerInch);
+}
+
+// A length measured on a screen of this density, in the layout's pixels.
+inline int ScaleFromDensity(int screen_pixels, int pixels_per_inch) {
+  return MulDivRounded(screen_pixels, kDesignPixelsPerInch, pixels_per_inch);
+}
+
+// A rectangle scales by its edges, not by its corner and its size: every edge
+// then lies within half a pixel of its exact place, and two rectangles that
+// touch in the layout touch at every density, with neither a gap nor an
+// overlap between them. The size may differ by one pixel from the size scaled
+// on its own.
+inline TRect ScaleToDensity(const TRect& design, int pixels_per_inch) {
+  const int left = ScaleToDensity(design.left, pixels_per_inch);
+  const int top = ScaleToDensity(design.top, pixels_per_inch);
+  const int right = ScaleToDensity(design.left + design.width, pixels_per_inch);
+  const int bottom = ScaleToDensity(design.top + design.height, pixels_per_inch);
+  return {left, top, right - left, bottom - top};
+}
+
 }  // namespace classlib

@@ -1,19 +1,8 @@
 #include "classlib/core/Graphics.h"
 
-#include <cstdlib>
-
 namespace classlib {
 
-namespace {
-// Rounds a*b/c to the nearest integer, halves away from zero.
-int MulDiv(int a, int b, int c) {
-  const long long product = static_cast<long long>(a) * b;
-  const long long half = std::llabs(c) / 2;
-  return static_cast<int>((product >= 0 ? product + half : product - half) / c);
-}
-}  // namespace
-
-int TFont::Size() const { return MulDiv(-height_, 72, kDesignPixelsPerInch); }
+int TFont::Size() const { return MulDivRounded(-height_, 72, kDesignPixelsPerInch); }
 
 void TFont::SetName(const std::string& name) {
   if (name_ == name) return;
@@ -27,7 +16,7 @@ void TFont::SetHeight(int height) {
   Changed();
 }
 
-void TFont::SetSize(int points) { SetHeight(-MulDiv(points, kDesignPixelsPerInch, 72)); }
+void TFont::SetSize(int points) { SetHeight(-MulDivRounded(points, kDesignPixelsPerInch, 72)); }
 
 void TFont::SetColor(TColor color) {
   if (color_ == color) return;

@@ -4,6 +4,8 @@
 #include <functional>
 #include <string>
 
+#include "classlib/core/Geometry.h"
+
 namespace classlib {
 
 // A colour is either an RGB value stored as 0x00BBGGRR, or a system colour: the
@@ -27,12 +29,10 @@ enum TCursor { crDefault = 0, crArrow = -2, crHandPoint = -21 };
 enum TFontStyle : unsigned { fsBold = 1, fsItalic = 2, fsUnderline = 4, fsStrikeOut = 8 };
 using TFontStyles = unsigned;  // a set of TFontStyle bits
 
-// Every font size is given for this density; the backend scales whole windows
-// to the screen's own.
-inline constexpr int kDesignPixelsPerInch = 96;
-
-// A font as a control uses it. Height is in pixels and negative, meaning the
-// height of the characters themselves; Size is the same in points.
+// A font as a control uses it. Height is in the layout's pixels (at
+// kDesignPixelsPerInch) and negative, meaning the height of the characters
+// themselves; Size is the same in points. A control shows it at its form's
+// density: TControl::ScreenFontHeight().
 class TFont final {
  public:
   const std::string& Name() const { return name_; }

@@ -32,10 +32,10 @@ QColor ToQColor(TColor color) {
   return QColor(RedOf(color), GreenOf(color), BlueOf(color));
 }
 
-QFont ToQFont(const TFont& font) {
+QFont ToQFont(const TFont& font, int height) {
   QFont qfont(QString::fromStdString(font.Name()));
   qfont.setStyleHint(QFont::SansSerif);
-  qfont.setPixelSize(std::max(1, std::abs(font.Height())));
+  qfont.setPixelSize(std::max(1, std::abs(height)));
   qfont.setBold(font.Style() & fsBold);
   qfont.setItalic(font.Style() & fsItalic);
   qfont.setUnderline(font.Style() & fsUnderline);
@@ -69,9 +69,10 @@ void SetTextColour(QWidget* widget, const QColor& colour) {
 
 // What every control's widget shares: font, cursor and place.
 void ApplyCommon(QWidget* widget, const TControl& control) {
-  widget->setFont(ToQFont(*control.Font()));
+  widget->setFont(ToQFont(*control.Font(), control.ScreenFontHeight()));
   ApplyCursor(widget, control.Cursor());
-  widget->setGeometry(control.Left(), control.Top(), control.Width(), control.Height());
+  const TRect bounds = control.ScreenBounds();
+  widget->setGeometry(bounds.left, bounds.top, bounds.width, bounds.height);
 }
 
 // The base of every control's peer: it owns the widget, unless Qt has
@@ -110,7 +111,7 @@ class QtLabel final : public QtControlPeer<LabelPeer, LabelWidget> {
   // A plain-text label measures its text by the font's advance and line
   // height, blanks included.
   TSize TextExtent() const override {
-    const QFontMetrics metrics(ToQFont(*label_.Font()));
+    const QFontMetrics metrics(ToQFont(*label_.Font(), label_.ScreenFontHeight()));
     return {metrics.horizontalAdvance(QString::fromStdString(label_.Caption())), metrics.height()};
   }
 

@@ -14,7 +14,8 @@
 namespace classlib::qt {
 
 QColor ToQColor(TColor color);
-QFont ToQFont(const TFont& font);
+// The font, at this height in pixels (a control's ScreenFontHeight()).
+QFont ToQFont(const TFont& font, int height);
 
 // What every peer of the Qt backend offers: the widget that shows its control.
 // The widget may already be gone, destroyed by Qt along with its window.

@@ -128,7 +128,7 @@ class QtForm final : public FormPeer, public QtPeer {
   void Update() override {
     if (!window_) return;
     window_->setWindowTitle(QString::fromStdString(form_.Caption()));
-    window_->setFont(ToQFont(*form_.Font()));
+    window_->setFont(ToQFont(*form_.Font(), form_.ScreenFontHeight()));
     QPalette palette = window_->Client()->palette();
     palette.setColor(QPalette::Window, ToQColor(form_.Color()));
     window_->Client()->setPalette(palette);
@@ -140,6 +140,9 @@ class QtForm final : public FormPeer, public QtPeer {
   void SetFocus() override {
     if (window_) window_->setFocus();
   }
+
+  // Qt scales whole windows by itself: its logical pixels are the layout's.
+  int PixelsPerInch() const override { return kDesignPixelsPerInch; }
 
   void Show() override {
     if (!window_) return;

@@ -41,13 +41,14 @@ class Win32Control : public Base {
 
   // Shows the font, caption and place that the control has now.
   void ShowCommon(const TControl& control) {
-    HFONT font = CreateFontFor(*control.Font());
+    HFONT font = CreateFontFor(*control.Font(), control.ScreenFontHeight());
     SendMessageW(window_, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
     if (font_) DeleteObject(font_);
     font_ = font;
     const POINT origin = form_.ScrollOrigin();
-    MoveWindow(window_, control.Left() - origin.x, control.Top() - origin.y, control.Width(),
-               control.Height(), TRUE);
+    const TRect bounds = control.ScreenBounds();
+    MoveWindow(window_, bounds.left - origin.x, bounds.top - origin.y, bounds.width, bounds.height,
+               TRUE);
     // The form gives the window its colours each time it paints, so a
     // repaint is what shows a change of colour.
     InvalidateRect(window_, nullptr, TRUE);
@@ -76,7 +77,7 @@ class Win32Label final : public Win32Control<LabelPeer> {
   }
 
   TSize TextExtent() const override {
-    HFONT font = CreateFontFor(*label_.Font());
+    HFONT font = CreateFontFor(*label_.Font(), label_.ScreenFontHeight());
     TSize extent;
     {
       const TextMeasure measure(font);

@@ -212,6 +212,20 @@ LRESULT CALLBACK FormProcedure(HWND window, UINT message, WPARAM wparam, LPARAM 
         return 0;
       }
       break;
+    case WM_DPICHANGED: {
+      // The window moved to a monitor of another density: it takes the place
+      // and size the system suggests, which keep it under the pointer that
+      // drags it, and the controls and fonts follow at the new density.
+      const auto* suggested = reinterpret_cast<const RECT*>(lparam);
+      state->pixels_per_inch = LOWORD(wparam);
+      state->taking_suggested_place = true;
+      SetWindowPos(window, nullptr, suggested->left, suggested->top,
+                   suggested->right - suggested->left, suggested->bottom - suggested->top,
+                   SWP_NOZORDER | SWP_NOACTIVATE);
+      state->form->PixelsPerInchChanged();
+      state->taking_suggested_place = false;
+      return 0;
+    }
     case WM_CLOSE:
       ShowWindow(window, SW_HIDE);
       state->form->Close();
@@ -223,6 +237,21 @@ LRESULT CALLBACK FormProcedure(HWND window, UINT message, WPARAM wparam, LPARAM 
       break;
   }
   return DefWindowProcW(window, message, wparam, lparam);
+}
+
+// The density of the monitor the window is on. Windows before 10 (version
+// 1607) lack GetDpiForWindow; there every window has the system's density.
+int DensityOf(HWND window) {
+  using GetDpiForWindowFunction = UINT(WINAPI*)(HWND);
+  static const auto get_dpi_for_window =
+      reinterpret_cast<GetDpiForWindowFunction>(reinterpret_cast<void (*)()>(
+          GetProcAddress(GetModuleHandleW(L"user32.dll"), "GetDpiForWindow")));
+  if (get_dpi_for_window)
+    if (const UINT density = get_dpi_for_window(window)) return static_cast<int>(density);
+  HDC screen = GetDC(nullptr);
+  const int density = GetDeviceCaps(screen, LOGPIXELSY);
+  ReleaseDC(nullptr, screen);
+  return density > 0 ? density : kDesignPixelsPerInch;
 }
 
 bool KeyIsDown(int key) { return (GetKeyState(key) & 0x8000) != 0; }
@@ -237,6 +266,7 @@ Win32Form::Win32Form(TForm& form, HICON icon) : form_(form) {
                             CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr,
                             GetModuleHandleW(nullptr), &state_);
   if (!window_) FailWithLastError("cannot create the window of " + std::string(form.ClassName()));
+  state_.pixels_per_inch = DensityOf(window_);
 }
 
 Win32Form::~Win32Form() {
@@ -249,8 +279,9 @@ void Win32Form::Update() {
   ShowBackground();
   const TRect outer = form_.OuterRect();
   if (!placed_ || outer != placed_outer_) {
-    SetWindowPos(window_, nullptr, outer.left, outer.top, outer.width, outer.height,
-                 SWP_NOZORDER | SWP_NOACTIVATE);
+    if (!state_.taking_suggested_place)
+      SetWindowPos(window_, nullptr, outer.left, outer.top, outer.width, outer.height,
+                   SWP_NOZORDER | SWP_NOACTIVATE);
     placed_ = true;
     placed_outer_ = outer;
   }

@@ -24,6 +24,11 @@ struct FormState {
   // The control that had the focus when the window was last active, or that
   // is to have it when the window is next activated.
   HWND saved_focus = nullptr;
+  // The density of the monitor the window is on, in pixels per inch.
+  int pixels_per_inch = kDesignPixelsPerInch;
+  // While the window takes the place the system suggests for a new density,
+  // that place stands: the form's scaled rectangle does not replace it.
+  bool taking_suggested_place = false;
 };
 
 class Win32Form final : public FormPeer {
@@ -38,6 +43,7 @@ class Win32Form final : public FormPeer {
   void SetFocus() override;
   void Show() override;
   void* NativeHandle() const override { return window_; }
+  int PixelsPerInch() const override { return state_.pixels_per_inch; }
 
   HWND Window() const { return window_; }
   POINT ScrollOrigin() const { return state_.scroll_origin; }

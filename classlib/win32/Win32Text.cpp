@@ -40,9 +40,9 @@ COLORREF ToColorRef(TColor color) {
 }
 
 // Text is Unicode throughout, so the character set is the desktop's default.
-HFONT CreateFontFor(const TFont& font) {
+HFONT CreateFontFor(const TFont& font, int height) {
   const TFontStyles style = font.Style();
-  return CreateFontW(font.Height(), 0, 0, 0, (style & fsBold) ? FW_BOLD : FW_NORMAL,
+  return CreateFontW(height, 0, 0, 0, (style & fsBold) ? FW_BOLD : FW_NORMAL,
                      (style & fsItalic) != 0, (style & fsUnderline) != 0,
                      (style & fsStrikeOut) != 0, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
                      CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE,

@@ -28,8 +28,9 @@ COLORREF ToColorRef(TColor color);
 // The index of a system colour for GetSysColor and GetSysColorBrush.
 int SystemColorIndex(TColor color);
 
-// A new font; the caller deletes it.
-HFONT CreateFontFor(const TFont& font);
+// A new font, at this height in pixels (a control's ScreenFontHeight()); the
+// caller deletes it.
+HFONT CreateFontFor(const TFont& font, int height);
 
 // Ends the program as it cannot start, with what failed and the error Windows
 // gave for it.

@@ -36,13 +36,16 @@ class FakeForm final : public FakePeer<FormPeer> {
  public:
   using FakePeer::FakePeer;
   void Show() override { ++record_.shown; }
+  int PixelsPerInch() const override { return Backend().pixels_per_inch; }
 };
 
 class FakeLabel final : public FakePeer<LabelPeer> {
  public:
   using FakePeer::FakePeer;
   TSize TextExtent() const override {
-    return {Characters(control_.Caption()) * kCharWidth, kLineHeight};
+    const int density = control_.PixelsPerInch();
+    return {Characters(control_.Caption()) * ScaleToDensity(kCharWidth, density),
+            ScaleToDensity(kLineHeight, density)};
   }
 };
 

@@ -32,6 +32,8 @@ class FakeBackend final : public classlib::Backend {
  public:
   Record record;
   classlib::TRect screen{0, 0, 1024, 768};
+  // The density that every fake window reports.
+  int pixels_per_inch = classlib::kDesignPixelsPerInch;
   // How the fake text box separates lines, as a toolkit's editor would.
   std::string memo_line_break = "\n";
   bool open_succeeds = true;
@@ -71,7 +73,8 @@ struct MemoState {
 };
 const MemoState& StateOf(const classlib::TMemo& memo);
 
-// Every character measures 6 pixels wide, a line 13 high.
+// At 96 pixels per inch, every character measures 6 pixels wide, a line 13
+// high; at other densities, both scaled.
 inline constexpr int kCharWidth = 6;
 inline constexpr int kLineHeight = 13;
 

@@ -1,10 +1,15 @@
 // Shows one form on the Windows backend alone and checks, with GetPixel, that
 // the colours its layout gives are the colours on screen: a label's own
 // background, a transparent label over the form, the text box's text, and the
-// form's background as it changes while the window is shown; and that the
-// window scrolls over its controls once it is smaller than they are.
+// form's background as it changes while the window is shown; that the window
+// takes the place Windows suggests when its density changes, and shows its
+// controls and fonts again at the new one; and that the window scrolls over
+// its controls once it is smaller than they are.
 //
 //   backend_probe
+//   backend_probe message    (shows a long text in a message box, for the
+//                             driver's message_wrap case, and ends when it
+//                             is dismissed)
 //
 // Exit status 0 when every check held. The driver's backend_colours case runs
 // it under Wine.
@@ -73,6 +78,11 @@ object ProbeForm: TProbeForm
     Font.Style = [fsBold]
     Lines.Strings = ('WWW')
   end
+  object Label3: TLabel
+    Left = 224
+    Top = 100
+    Caption = 'Sized to its text  '
+  end
 end
 )";
 
@@ -82,6 +92,7 @@ class TProbeForm final : public TForm {
     Field("Label1", Label1);
     Field("Label2", Label2);
     Field("Memo1", Memo1);
+    Field("Label3", Label3);
   }
   const char* ClassName() const override { return "TProbeForm"; }
   std::string_view Layout() const override { return kLayout; }
@@ -89,6 +100,7 @@ class TProbeForm final : public TForm {
   TLabel* Label1 = nullptr;
   TLabel* Label2 = nullptr;
   TMemo* Memo1 = nullptr;
+  TLabel* Label3 = nullptr;
 };
 
 int failures = 0;
@@ -156,10 +168,105 @@ void CheckPixel(const std::function<COLORREF()>& pixel, COLORREF expected,
   Check(shown, what + " is " + Hex(expected) + (shown ? "" : " (found " + Hex(pixel()) + ")"));
 }
 
+RECT PlaceIn(HWND parent, HWND child) {
+  RECT rect;
+  GetWindowRect(child, &rect);
+  MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&rect), 2);
+  return rect;
+}
+
+std::string Describe(const RECT& r) {
+  return std::to_string(r.left) + "," + std::to_string(r.top) + " " +
+         std::to_string(r.right - r.left) + "x" + std::to_string(r.bottom - r.top);
+}
+
+int FontHeightOf(HWND window) {
+  LOGFONTW font{};
+  GetObjectW(reinterpret_cast<HFONT>(SendMessageW(window, WM_GETFONT, 0, 0)), sizeof font, &font);
+  return font.lfHeight;
+}
+
+// The width of the text in the layout's default font at this height.
+int TextWidth(const std::wstring& text, int height) {
+  HFONT font = CreateFontW(height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+                           OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                           DEFAULT_PITCH | FF_DONTCARE, L"MS Sans Serif");
+  HDC dc = GetDC(nullptr);
+  HGDIOBJ previous = SelectObject(dc, font);
+  SIZE size{0, 0};
+  GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
+  SelectObject(dc, previous);
+  ReleaseDC(nullptr, dc);
+  DeleteObject(font);
+  return size.cx;
+}
+
+// The window moves to a monitor of another density: Windows sends
+// WM_DPICHANGED with the new density and a suggested rectangle. Wine has one
+// density for every monitor and never sends it, so the probe sends it itself,
+// to 192 and back to 96.
+void CheckDensityChange(TProbeForm& form) {
+  const HWND window = WindowOf(form);
+  const HWND memo = WindowOf(*form.Memo1);
+  const HWND sized = WindowOf(*form.Label3);
+  const std::wstring text = L"Sized to its text  ";
+  const struct {
+    int dpi;
+    RECT suggested;
+    RECT memo, label1;
+    int memo_font, label_font;
+  } steps[] = {
+      // Not the designed place scaled (160,120): the suggested one stands.
+      {192, {200, 150, 840, 630}, {32, 112, 432, 272}, {32, 32, 192, 80}, -64, -22},
+      {96, {80, 60, 400, 300}, {16, 56, 216, 136}, {16, 16, 96, 40}, -32, -11},
+  };
+  for (const auto& step : steps) {
+    const std::string at = " at " + std::to_string(step.dpi) + " DPI";
+    RECT suggested = step.suggested;
+    SendMessageW(window, WM_DPICHANGED, MAKEWPARAM(step.dpi, step.dpi),
+                 reinterpret_cast<LPARAM>(&suggested));
+    Check(form.PixelsPerInch() == step.dpi, "the form's density follows" + at);
+    RECT outer;
+    GetWindowRect(window, &outer);
+    Check(EqualRect(&outer, &step.suggested) != 0, "the window takes the suggested " +
+                                                       Describe(step.suggested) + at + " (" +
+                                                       Describe(outer) + ")");
+    const RECT memo_place = PlaceIn(window, memo);
+    Check(EqualRect(&memo_place, &step.memo) != 0,
+          "the text box is at " + Describe(step.memo) + at + " (" + Describe(memo_place) + ")");
+    const RECT label_place = PlaceIn(window, WindowOf(*form.Label1));
+    Check(EqualRect(&label_place, &step.label1) != 0, "a label of fixed size is at " +
+                                                          Describe(step.label1) + at + " (" +
+                                                          Describe(label_place) + ")");
+    Check(FontHeightOf(memo) == step.memo_font,
+          "the text box's font is " + std::to_string(step.memo_font) + " px" + at + " (" +
+              std::to_string(FontHeightOf(memo)) + ")");
+    const RECT sized_place = PlaceIn(window, sized);
+    const int width = TextWidth(text, step.label_font);
+    Check(sized_place.right - sized_place.left == width && FontHeightOf(sized) == step.label_font,
+          "a label that sizes itself is measured again, " + std::to_string(width) + " wide" + at +
+              " (" + Describe(sized_place) + ")");
+  }
+}
+
 }  // namespace
 
-int main() {
+// A text several times wider than half the screen, in Chinese, which breaks
+// between any two characters.
+constexpr char kLongMessage[] =
+    "请输入正确的能构成闭合形状的gps数据请输入正确的能构成闭合形状的gps数据"
+    "请输入正确的能构成闭合形状的gps数据请输入正确的能构成闭合形状的gps数据"
+    "请输入正确的能构成闭合形状的gps数据请输入正确的能构成闭合形状的gps数据";
+
+int main(int argc, char** argv) {
   Application->Initialize();
+  // The class library's message box with a long text, which the program's
+  // own texts are too short to need wrapping; the driver reads and dismisses
+  // it.
+  if (argc == 2 && std::string(argv[1]) == "message") {
+    Application->ShowMessage(kLongMessage);
+    return 0;
+  }
   TProbeForm* form = nullptr;
   Application->CreateForm(form);
   form->Show();
@@ -192,6 +299,8 @@ int main() {
     CheckPixel([&] { return BottomRightPixel(label); }, green,
                "the label's own background on the " + name + " form");
   }
+
+  CheckDensityChange(*form);
 
   // Made smaller than its controls, the window scrolls over them: the range
   // ends at the lowest control's bottom, 56 + 80, and a line down moves the

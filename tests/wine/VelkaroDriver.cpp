@@ -12,6 +12,7 @@
 #include <cstring>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -172,6 +173,10 @@ class Program {
       window_ = FindWindowW(L"TForm1", kMainCaption);
       return window_ && IsWindowVisible(window_);
     });
+    FILETIME now, created, exited, kernel, user;
+    GetSystemTimeAsFileTime(&now);
+    if (GetProcessTimes(process_.hProcess, &created, &exited, &kernel, &user))
+      shown_after_ms_ = static_cast<long long>((Ticks(now) - Ticks(created)) / 10000);
     Check(window_ != nullptr, "the main window appears");
     Check(WaitFor([this] { return GetForegroundWindow() == window_; }),
           "the main window comes to the front");
@@ -186,6 +191,9 @@ class Program {
   }
 
   HWND Window() const { return window_; }
+  // How long after the process was created its window was seen, or -1.
+  long long ShownAfterMs() const { return shown_after_ms_; }
+  DWORD ProcessId() const { return process_.dwProcessId; }
 
   HWND Focus() const {
     GUITHREADINFO info{};
@@ -243,9 +251,14 @@ class Program {
   }
 
  private:
+  static unsigned long long Ticks(const FILETIME& time) {
+    return (static_cast<unsigned long long>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
+  }
+
   bool started_ = false;
   PROCESS_INFORMATION process_{};
   HWND window_ = nullptr;
+  long long shown_after_ms_ = -1;
 };
 
 void CaseWindow(const char* program_path) {
@@ -307,6 +320,487 @@ void CaseWindow(const char* program_path) {
     Check(wide.right - wide.left > 3 * (narrow.right - narrow.left),
           "labels size themselves to their text");
   }
+}
+
+// Whether a length or place measured on screen is the layout's one scaled to
+// the density, to within a pixel of the exact value.
+bool ScaledWithin1(int actual, int design, int dpi) {
+  return std::abs(actual * 96 - design * dpi) <= 96;
+}
+
+std::string DescribeScaled(int left, int top, int width, int height, int dpi) {
+  char text[96];
+  std::snprintf(text, sizeof text, "%g,%g %gx%g", left * dpi / 96.0, top * dpi / 96.0,
+                width * dpi / 96.0, height * dpi / 96.0);
+  return text;
+}
+
+// Measures text as the program should draw it: in the layout's font, at the
+// height the layout gives (in pixels at 96 per inch) scaled to the density.
+class Measure {
+ public:
+  Measure(int design_height, bool underline, int dpi)
+      : font_(CreateFontW(-MulDiv(design_height, dpi, 96), 0, 0, 0, FW_NORMAL, FALSE, underline,
+                          FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
+                          DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, L"MS Sans Serif")),
+        dc_(GetDC(nullptr)),
+        previous_(SelectObject(dc_, font_)) {}
+  ~Measure() {
+    SelectObject(dc_, previous_);
+    ReleaseDC(nullptr, dc_);
+    DeleteObject(font_);
+  }
+  Measure(const Measure&) = delete;
+  Measure& operator=(const Measure&) = delete;
+
+  int Width(const std::wstring& text) const {
+    SIZE size{0, 0};
+    GetTextExtentPoint32W(dc_, text.c_str(), static_cast<int>(text.size()), &size);
+    return size.cx;
+  }
+  int LineHeight() const {
+    TEXTMETRICW metrics{};
+    GetTextMetricsW(dc_, &metrics);
+    return metrics.tmHeight;
+  }
+
+ private:
+  HFONT font_;
+  HDC dc_;
+  HGDIOBJ previous_;
+};
+
+// The density the test's prefix was made with, from run-case's environment.
+int ExpectedDensity() {
+  const char* value = std::getenv("VELKARO_EXPECTED_DPI");
+  return value ? std::atoi(value) : 0;
+}
+
+// The window at the prefix's density: as at 96 pixels per inch, every place,
+// size and font scaled, nothing cut and no scroll bar.
+void CaseScaling(const char* program_path) {
+  const int dpi = ExpectedDensity();
+  Check(dpi >= 96, "VELKARO_EXPECTED_DPI names the density (" + std::to_string(dpi) + ")");
+  if (dpi < 96) return;
+  HDC screen = GetDC(nullptr);
+  const int system_dpi = GetDeviceCaps(screen, LOGPIXELSY);
+  ReleaseDC(nullptr, screen);
+  Check(system_dpi == dpi,
+        "the system's density is " + std::to_string(dpi) + " (" + std::to_string(system_dpi) + ")");
+  Program program(program_path);
+  HWND window = program.Window();
+  if (!window) return;
+
+  RECT outer;
+  GetWindowRect(window, &outer);
+  Check(ScaledWithin1(outer.left, 263, dpi) && ScaledWithin1(outer.top, 180, dpi) &&
+            ScaledWithin1(outer.right - outer.left, 345, dpi) &&
+            ScaledWithin1(outer.bottom - outer.top, 322, dpi),
+        "outer rectangle " + DescribeScaled(263, 180, 345, 322, dpi) + " within 1 px (" +
+            Describe(outer) + ")");
+  const LONG window_style = GetWindowLongW(window, GWL_STYLE);
+  Check(!(window_style & (WS_HSCROLL | WS_VSCROLL)), "the window shows no scroll bar");
+  RECT client;
+  GetClientRect(window, &client);
+
+  struct Fixed {
+    const wchar_t* window_class;
+    const wchar_t* text;
+    int left, top, width, height;
+  };
+  const Fixed fixed[] = {
+      {L"Button", L"计算面积", 222, 86, 81, 33},
+      {L"Button", L"关闭程序", 221, 144, 89, 33},
+      {L"Edit", nullptr, 24, 56, 169, 161},
+  };
+  for (const Fixed& f : fixed) {
+    HWND child = f.text ? program.Control(f.window_class, f.text) : program.Memo();
+    const std::string name = Utf8(f.window_class) + (f.text ? " \"" + Utf8(f.text) + "\"" : "");
+    Check(child != nullptr, name + " is there");
+    if (!child) continue;
+    const RECT rect = ClientRectOf(child);
+    Check(ScaledWithin1(rect.left, f.left, dpi) && ScaledWithin1(rect.top, f.top, dpi) &&
+              ScaledWithin1(rect.right - rect.left, f.width, dpi) &&
+              ScaledWithin1(rect.bottom - rect.top, f.height, dpi),
+          name + " at " + DescribeScaled(f.left, f.top, f.width, f.height, dpi) + " within 1 px (" +
+              Describe(rect) + ")");
+  }
+
+  struct Label {
+    const wchar_t* text;
+    int left, top;
+    int font_height;  // in pixels at 96 per inch
+    bool underline;
+  };
+  const Label labels[] = {
+      {L"经度  ", 40, 24, 11, false},
+      {L"纬度  ", 112, 24, 11, false},
+      {L"仅支持计算平面       ", 208, 64, 11, false},
+      {L"作者主页:     ", 116, 240, 11, false},
+      {L"www.vk.example/GPS", 188, 239, 13, true},
+      {L"软件升级     ", 21, 250, 11, false},
+      {L"作者电话 :       12345678901           ", 117, 261, 11, false},
+  };
+  for (const Label& l : labels) {
+    HWND child = program.Control(L"Static", l.text);
+    const std::string name = "label \"" + Utf8(l.text) + "\"";
+    Check(child != nullptr, name + " is there");
+    if (!child) continue;
+    const RECT rect = ClientRectOf(child);
+    const Measure measure(l.font_height, l.underline, dpi);
+    const int text_width = measure.Width(l.text);
+    const int line_height = measure.LineHeight();
+    Check(ScaledWithin1(rect.left, l.left, dpi) && ScaledWithin1(rect.top, l.top, dpi),
+          name + " at " + DescribeScaled(l.left, l.top, 0, 0, dpi) + " (" + Describe(rect) + ")");
+    Check(rect.right - rect.left >= text_width && rect.bottom - rect.top >= line_height,
+          name + " holds its text, " + std::to_string(text_width) + "x" +
+              std::to_string(line_height) + " at this density (" + Describe(rect) + ")");
+    Check(
+        rect.right <= client.right && rect.bottom <= client.bottom,
+        name + " lies inside the client area (" + Describe(rect) + " in " + Describe(client) + ")");
+  }
+
+  // Eleven lines and the empty one after the last line break: one more would
+  // mean that a line wrapped, cut at the box's right edge.
+  HWND memo = program.Memo();
+  if (memo) {
+    const LRESULT lines = SendMessageW(memo, EM_GETLINECOUNT, 0, 0);
+    Check(lines == 12,
+          "the text box holds its eleven lines unwrapped (" + std::to_string(lines) + " lines)");
+    Check(SendMessageW(memo, EM_GETFIRSTVISIBLELINE, 0, 0) == 0,
+          "the text box shows its first line");
+    RECT memo_client;
+    GetClientRect(memo, &memo_client);
+    const Measure measure(11, false, dpi);
+    const std::wstring text = TextOf(memo);
+    bool all_inside = true;
+    std::string cut;
+    for (int line = 0; line < 11; ++line) {
+      const LRESULT first = SendMessageW(memo, EM_LINEINDEX, line, 0);
+      const LRESULT length = SendMessageW(memo, EM_LINELENGTH, first, 0);
+      if (first < 0 || length <= 0) {
+        all_inside = false;
+        cut = "line " + std::to_string(line + 1) + " is missing";
+        break;
+      }
+      const LRESULT last = first + length - 1;
+      const LRESULT position = SendMessageW(memo, EM_POSFROMCHAR, last, 0);
+      const int right = static_cast<short>(LOWORD(position)) +
+                        measure.Width(text.substr(static_cast<std::size_t>(last), 1));
+      const int bottom = static_cast<short>(HIWORD(position)) + measure.LineHeight();
+      if (position == -1 || right > memo_client.right || bottom > memo_client.bottom) {
+        all_inside = false;
+        cut = "line " + std::to_string(line + 1) + " ends at " + std::to_string(right) + "," +
+              std::to_string(bottom) + " in " + Describe(memo_client);
+        break;
+      }
+    }
+    Check(all_inside,
+          "the text box shows all eleven lines whole" + (cut.empty() ? "" : " (" + cut + ")"));
+  }
+
+  HWND area = program.Control(L"Button", L"计算面积");
+  if (!area) return;
+  const auto clicked = std::chrono::steady_clock::now();
+  ClickCentreOf(area);
+  HWND box = nullptr;
+  WaitFor([&] { return (box = program.MessageBoxWindow()) != nullptr; });
+  if (box) {
+    RECT frame;
+    GetWindowRect(box, &frame);
+    const int dx = (frame.left + frame.right) / 2 - GetSystemMetrics(SM_CXSCREEN) / 2;
+    const int dy = (frame.top + frame.bottom) / 2 - GetSystemMetrics(SM_CYSCREEN) / 2;
+    Check(std::abs(dx) <= 1 && std::abs(dy) <= 1,
+          "the box is centred on the screen (" + Describe(frame) + ")");
+  }
+  CheckText(program.AnswerOfMessageBox(clicked, VK_RETURN), kResult, "the box's answer");
+}
+
+// The window waits out the 200 ms pause of its creation handler before it
+// shows; counted from the process's creation, which comes before it.
+void CaseShownAfterThePause(const char* program_path) {
+  Program program(program_path);
+  if (!program.Window()) return;
+  const long long after = program.ShownAfterMs();
+  Check(after >= 200, "the window appears no sooner than 200 ms after the program starts (" +
+                          std::to_string(after) + " ms)");
+}
+
+bool HasScrollBars(HWND window, LONG bars) {
+  return (GetWindowLongW(window, GWL_STYLE) & (WS_HSCROLL | WS_VSCROLL)) == bars;
+}
+
+// Made smaller than its controls, the window scrolls over them; made large
+// enough again, it shows no scroll bar.
+void CaseScrollBars(const char* program_path) {
+  Program program(program_path);
+  HWND window = program.Window();
+  if (!window) return;
+  Check(HasScrollBars(window, 0), "no scroll bar at the designed size");
+  const struct {
+    int width, height;
+    LONG bars;
+    const char* what;
+  } steps[] = {
+      {200, 322, WS_HSCROLL, "narrower than its controls: a horizontal scroll bar only"},
+      {345, 150, WS_VSCROLL, "lower than its controls: a vertical scroll bar only"},
+      {200, 150, WS_HSCROLL | WS_VSCROLL, "smaller both ways: both scroll bars"},
+      {345, 322, 0, "at its designed size again: no scroll bar"},
+  };
+  for (const auto& step : steps) {
+    SetWindowPos(window, nullptr, 0, 0, step.width, step.height,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    Check(WaitFor([&] { return HasScrollBars(window, step.bars); }), step.what);
+  }
+}
+
+// What a rectangle of the screen shows: the colour that covers most of it,
+// the bounding box of everything else (the text), how many pixels have the
+// ink's exact colour, and for each row how many of them it holds.
+struct Pixels {
+  COLORREF background = CLR_INVALID;
+  RECT drawn{0, 0, 0, 0};
+  int ink_count = 0;
+  std::vector<int> row_counts;
+};
+
+Pixels ReadPixels(const RECT& rect, COLORREF ink) {
+  Pixels pixels;
+  HDC screen = GetDC(nullptr);
+  std::vector<COLORREF> colours;
+  std::map<COLORREF, int> counts;
+  for (int y = rect.top; y < rect.bottom; ++y) {
+    int row = 0;
+    for (int x = rect.left; x < rect.right; ++x) {
+      const COLORREF colour = GetPixel(screen, x, y);
+      colours.push_back(colour);
+      ++counts[colour];
+      row += colour == ink;
+    }
+    pixels.ink_count += row;
+    pixels.row_counts.push_back(row);
+  }
+  ReleaseDC(nullptr, screen);
+  int most = 0;
+  for (const auto& [colour, count] : counts)
+    if (count > most) most = count, pixels.background = colour;
+  const int width = rect.right - rect.left;
+  pixels.drawn = RECT{rect.right, rect.bottom, rect.left, rect.top};
+  for (std::size_t i = 0; i < colours.size(); ++i) {
+    if (colours[i] == pixels.background) continue;
+    const LONG x = rect.left + static_cast<LONG>(i) % width;
+    const LONG y = rect.top + static_cast<LONG>(i) / width;
+    pixels.drawn.left = std::min(pixels.drawn.left, x);
+    pixels.drawn.top = std::min(pixels.drawn.top, y);
+    pixels.drawn.right = std::max(pixels.drawn.right, x + 1);
+    pixels.drawn.bottom = std::max(pixels.drawn.bottom, y + 1);
+  }
+  return pixels;
+}
+
+// The two links as the user sees them: blue text on the window's own
+// background, the address in 10 point and underlined, 软件升级 in 8 point.
+void CaseLinkLook(const char* program_path) {
+  Program program(program_path);
+  if (!program.Window()) return;
+  const COLORREF blue = RGB(0, 0, 255);
+  const struct {
+    const wchar_t* text;
+    int font_height;  // pixels at 96 per inch: 10 and 8 point
+    bool underlined;
+  } links[] = {{L"www.vk.example/GPS", 13, true}, {L"软件升级     ", 11, false}};
+  int ink_heights[2] = {0, 0};
+  for (int i = 0; i < 2; ++i) {
+    const auto& link = links[i];
+    const std::string name = "the link \"" + Utf8(link.text) + "\"";
+    HWND label = program.Control(L"Static", link.text);
+    Check(label != nullptr, name + " is there");
+    if (!label) continue;
+    RECT rect;
+    GetWindowRect(label, &rect);
+    const Measure measure(link.font_height, link.underlined, 96);
+    Check(rect.bottom - rect.top == measure.LineHeight(),
+          name + " is a line of " + std::to_string(link.font_height) + " px text high (" +
+              std::to_string(rect.bottom - rect.top) + " for " +
+              std::to_string(measure.LineHeight()) + ")");
+    Pixels pixels;
+    WaitFor([&] { return (pixels = ReadPixels(rect, blue)).ink_count > 0; });
+    Check(pixels.ink_count > 0, name + " is drawn in blue, #0000FF");
+    Check(pixels.background == GetSysColor(COLOR_BTNFACE),
+          name + " shows the window's background around its text");
+    ink_heights[i] = pixels.drawn.bottom - pixels.drawn.top;
+    // An underline is a row of blue nearly as wide as the text.
+    const int text_width = pixels.drawn.right - pixels.drawn.left;
+    bool underline = false;
+    for (int count : pixels.row_counts) underline = underline || count >= text_width * 9 / 10;
+    Check(underline == link.underlined,
+          name + (link.underlined ? " is underlined" : " is not underlined"));
+  }
+  Check(ink_heights[0] > ink_heights[1], "the address's text stands taller than 软件升级's (" +
+                                             std::to_string(ink_heights[0]) + " and " +
+                                             std::to_string(ink_heights[1]) + " px)");
+}
+
+// Removes the user's own association of a scheme again when it goes.
+class SchemeOverride {
+ public:
+  SchemeOverride(const std::wstring& scheme, const std::wstring& command)
+      : key_(L"Software\\Classes\\" + scheme) {
+    HKEY key = nullptr;
+    const std::wstring path = key_ + L"\\shell\\open\\command";
+    if (RegCreateKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr,
+                        &key, nullptr) != ERROR_SUCCESS)
+      return;
+    set_ =
+        RegSetValueExW(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(command.c_str()),
+                       static_cast<DWORD>((command.size() + 1) * sizeof(wchar_t))) == ERROR_SUCCESS;
+    RegCloseKey(key);
+  }
+  ~SchemeOverride() { RegDeleteTreeW(HKEY_CURRENT_USER, key_.c_str()); }
+  SchemeOverride(const SchemeOverride&) = delete;
+  SchemeOverride& operator=(const SchemeOverride&) = delete;
+  bool Set() const { return set_; }
+
+ private:
+  std::wstring key_;
+  bool set_ = false;
+};
+
+std::vector<HWND> VisibleWindowsOf(DWORD process) {
+  struct Search {
+    DWORD process;
+    std::vector<HWND> found;
+  } search{process, {}};
+  EnumWindows(
+      [](HWND window, LPARAM data) {
+        auto* found = reinterpret_cast<Search*>(data);
+        DWORD owner = 0;
+        GetWindowThreadProcessId(window, &owner);
+        if (owner == found->process && IsWindowVisible(window)) found->found.push_back(window);
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+// When the address cannot be handed on (http is associated with a program
+// that does not exist), a click on a link shows nothing and the window
+// carries on.
+void CaseFailedLinkIsSilent(const char* program_path) {
+  auto broken =
+      std::make_unique<SchemeOverride>(L"http", L"\"C:\\velkaro-no-such-browser.exe\" \"%1\"");
+  Check(broken->Set(), "http is associated with a program that does not exist");
+  Program program(program_path);
+  if (!program.Window()) return;
+  HWND link = program.Control(L"Static", L"www.vk.example/GPS");
+  HWND close = program.Control(L"Button", L"关闭程序");
+  HWND memo = program.Memo();
+  if (!link || !close || !memo) return;
+  ClickCentreOf(link);
+  // Input is handled in order: once the Tab after the click has moved the
+  // focus, the click's handler has returned.
+  SendKeys({VK_TAB});
+  Check(WaitFor([&] { return program.Focus() == memo; }),
+        "the window goes on taking keys after the click");
+  const std::vector<HWND> windows = VisibleWindowsOf(program.ProcessId());
+  Check(windows.size() == 1 && windows.front() == program.Window(),
+        "no box or other window appears (" + std::to_string(windows.size()) + " visible windows)");
+  Check(IsWindowEnabled(program.Window()) && GetForegroundWindow() == program.Window(),
+        "the window stays active");
+  const char* log_path = std::getenv("VELKARO_BROWSER_LOG");
+  auto browser_started = [log_path] {
+    FILE* log = log_path ? std::fopen(log_path, "r") : nullptr;
+    if (log) std::fclose(log);
+    return log != nullptr;
+  };
+  Check(log_path && !browser_started(), "no browser was started");
+  // The same click with the association back opens the browser: the silence
+  // above came from the failed open, not from a click that went astray.
+  broken.reset();
+  ClickCentreOf(link);
+  Check(WaitFor(browser_started), "with http's association back, the click opens the browser");
+}
+
+// The message box wraps a text longer than half the screen at half the
+// screen's width, between any two characters of Chinese text: the backend
+// probe shows such a text through the class library's own box.
+void CaseMessageWrap(const char*) {
+  wchar_t driver[MAX_PATH] = {};
+  GetModuleFileNameW(nullptr, driver, MAX_PATH);
+  std::wstring probe = driver;
+  probe = probe.substr(0, probe.find_last_of(L"\\/") + 1) + L"backend_probe.exe";
+  std::wstring command = L"\"" + probe + L"\" message";
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process{};
+  const bool started = CreateProcessW(probe.c_str(), command.data(), nullptr, nullptr, FALSE, 0,
+                                      nullptr, nullptr, &startup, &process) != 0;
+  Check(started, "backend_probe.exe message starts");
+  if (!started) return;
+  HWND box = nullptr;
+  WaitFor([&] {
+    for (HWND window : VisibleWindowsOf(process.dwProcessId))
+      if (ClassOf(window) == L"#32770") box = window;
+    return box != nullptr;
+  });
+  Check(box != nullptr, "the probe's message box appears");
+  if (box) {
+    const std::wstring text = TextOf(GetDlgItem(box, 0xFFFF));
+    NONCLIENTMETRICSW metrics{};
+    metrics.cbSize = sizeof metrics;
+    SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0);
+    HFONT font = CreateFontIndirectW(&metrics.lfMessageFont);
+    HDC dc = GetDC(nullptr);
+    HGDIOBJ previous = SelectObject(dc, font);
+    auto width = [dc](const std::wstring& line) {
+      SIZE size{0, 0};
+      GetTextExtentPoint32W(dc, line.c_str(), static_cast<int>(line.size()), &size);
+      return static_cast<int>(size.cx);
+    };
+    const int limit = GetSystemMetrics(SM_CXSCREEN) / 2;
+    std::vector<std::wstring> lines;
+    std::size_t start = 0;
+    while (true) {
+      const std::size_t end = text.find(L'\n', start);
+      lines.push_back(text.substr(start, end == std::wstring::npos ? end : end - start));
+      if (end == std::wstring::npos) break;
+      start = end + 1;
+    }
+    Check(lines.size() >= 3, "the long text comes in " + std::to_string(lines.size()) + " lines");
+    bool within = true, full = true;
+    std::string widths;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      const int w = width(lines[i]);
+      widths += (widths.empty() ? "" : ", ") + std::to_string(w);
+      within = within && w <= limit;
+      // A line is broken only where its next character would not fit.
+      if (i + 1 < lines.size() && !lines[i + 1].empty())
+        full = full && width(lines[i] + lines[i + 1].substr(0, 1)) > limit;
+    }
+    Check(within,
+          "every line fits in half the screen, " + std::to_string(limit) + " px (" + widths + ")");
+    Check(full, "every line but the last is as full as half the screen allows");
+    SelectObject(dc, previous);
+    ReleaseDC(nullptr, dc);
+    DeleteObject(font);
+    RECT frame;
+    GetWindowRect(box, &frame);
+    const int dx = (frame.left + frame.right) / 2 - GetSystemMetrics(SM_CXSCREEN) / 2;
+    const int dy = (frame.top + frame.bottom) / 2 - GetSystemMetrics(SM_CYSCREEN) / 2;
+    Check(std::abs(dx) <= 1 && std::abs(dy) <= 1,
+          "the box is centred on the screen (" + Describe(frame) + ")");
+    WaitFor([box] { return GetForegroundWindow() == box; });
+    SendKeys({VK_RETURN});
+  }
+  const bool ended = WaitForSingleObject(process.hProcess, 10000) == WAIT_OBJECT_0;
+  DWORD code = 99;
+  if (ended)
+    GetExitCodeProcess(process.hProcess, &code);
+  else
+    TerminateProcess(process.hProcess, 99);
+  Check(ended && code == 0, "the probe ends with status 0 once the box is dismissed");
+  CloseHandle(process.hThread);
+  CloseHandle(process.hProcess);
 }
 
 void CaseKeyboard(const char* program_path) {
@@ -472,6 +966,11 @@ void CaseResources(const char* program_path) {
   Check(manifest_text.find("Microsoft.Windows.Common-Controls") != std::string::npos &&
             manifest_text.find("version=\"6.0.0.0\"") != std::string::npos,
         "the manifest asks for common controls 6.0.0.0");
+  // Per-monitor aware, version 2 where the system has it, with the older
+  // declarations for the systems before.
+  Check(manifest_text.find(">PerMonitorV2, PerMonitor</dpiAwareness>") != std::string::npos &&
+            manifest_text.find(">true/pm</dpiAware>") != std::string::npos,
+        "the manifest declares per-monitor DPI awareness (PerMonitorV2, PerMonitor, true/pm)");
   HRSRC icon_group = FindResourceW(module, L"MAINICON", MAKEINTRESOURCEW(14));
   Check(icon_group != nullptr, "the main icon MAINICON is there");
   if (icon_group) {
@@ -518,6 +1017,13 @@ void CaseBackendColours(const char*) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The driver reads the program's windows in the screen's own pixels, as the
+  // program places them; an unaware driver would be given stretched ones.
+  // Windows before 10 (version 1703) lacks the call.
+  using SetContextFunction = BOOL(WINAPI*)(DPI_AWARENESS_CONTEXT);
+  if (const auto set_context = reinterpret_cast<SetContextFunction>(reinterpret_cast<void (*)()>(
+          GetProcAddress(GetModuleHandleW(L"user32.dll"), "SetProcessDpiAwarenessContext"))))
+    set_context(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2);
   const std::map<std::string, void (*)(const char*)> cases = {
       {"window", CaseWindow},
       {"keyboard", CaseKeyboard},
@@ -529,6 +1035,12 @@ int main(int argc, char** argv) {
       {"links", CaseLinks},
       {"resources", CaseResources},
       {"backend_colours", CaseBackendColours},
+      {"scaling", CaseScaling},
+      {"shown_after_the_pause", CaseShownAfterThePause},
+      {"scroll_bars", CaseScrollBars},
+      {"link_look", CaseLinkLook},
+      {"failed_link_is_silent", CaseFailedLinkIsSilent},
+      {"message_wrap", CaseMessageWrap},
   };
   const auto chosen = argc == 3 ? cases.find(argv[1]) : cases.end();
   if (chosen == cases.end()) {

@@ -1,0 +1,172 @@
+// The core's scaling of a layout given at 96 pixels per inch to the density
+// of the screen that a window is on, seen through the fake backend.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "FakeBackend.h"
+#include "Unit1.h"
+#include "classlib/core/Dialogs.h"
+#include "classlib/core/Geometry.h"
+
+using namespace classlib;
+
+namespace {
+
+TEST(ScaleToDensity, RoundsToTheNearestPixelHalvesAwayFromZero) {
+  struct Case {
+    int design, dpi, expected;
+  };
+  const Case cases[] = {
+      {0, 144, 0},     {1, 120, 1},                       // 1.25
+      {2, 120, 3},     {-2, 120, -3},                     // 2.5: away from zero, both signs alike
+      {11, 144, 17},   {-11, 144, -17},                   // 16.5: a font height and its size alike
+      {-13, 120, -16},                                    // 16.25
+      {263, 144, 395},                                    // 394.5
+      {345, 120, 431},                                    // 431.25
+      {322, 120, 403},                                    // 402.5
+      {345, 96, 345},  {345, 192, 690}, {-11, 168, -19},  // 19.25
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.design) + " at " + std::to_string(c.dpi));
+    EXPECT_EQ(ScaleToDensity(c.design, c.dpi), c.expected);
+  }
+  EXPECT_EQ(ScaleFromDensity(17, 144), 11) << "11.33";
+  EXPECT_EQ(ScaleFromDensity(99, 144), 66) << "exactly";
+}
+
+// Every edge within half a pixel of its exact place, and rectangles that touch
+// at 96 pixels per inch touch at every density.
+TEST(ScaleToDensity, ScalesARectangleByItsEdges) {
+  for (const int dpi : {96, 108, 120, 144, 168, 192, 240}) {
+    SCOPED_TRACE(std::to_string(dpi) + " dpi");
+    for (int left = 0; left < 12; ++left) {
+      for (int width = 1; width < 12; ++width) {
+        const TRect a = ScaleToDensity(TRect{left, 3, width, 5}, dpi);
+        const TRect b = ScaleToDensity(TRect{left + width, 3, 7, 5}, dpi);
+        EXPECT_EQ(a.left + a.width, b.left) << "no gap and no overlap at " << left << "+" << width;
+        EXPECT_LE(std::abs(a.left * 96 - left * dpi), 48);
+        EXPECT_LE(std::abs((a.left + a.width) * 96 - (left + width) * dpi), 48);
+      }
+    }
+  }
+  EXPECT_EQ(ScaleToDensity(TRect{263, 180, 345, 322}, 144), (TRect{395, 270, 517, 483}))
+      << "the size may be a pixel off its own scaling (517.5), the edges never";
+}
+
+// The program's window on a fake screen of the density under test.
+class ScaledWindowTest : public testing::TestWithParam<int> {
+ protected:
+  void SetUp() override {
+    Application->Initialize();
+    fake::Backend().Reset();
+    fake::Backend().pixels_per_inch = GetParam();
+    form_ = std::make_unique<TForm1>(nullptr);
+    form_->Load();
+    form_->Show();
+  }
+  void TearDown() override {
+    form_.reset();
+    fake::Backend().pixels_per_inch = kDesignPixelsPerInch;
+  }
+
+  int Scaled(int design) const { return ScaleToDensity(design, GetParam()); }
+  // Width and height of text as the fake backend measures it at the density.
+  TSize TextSize(int characters) const {
+    return {characters * Scaled(fake::kCharWidth), Scaled(fake::kLineHeight)};
+  }
+
+  std::unique_ptr<TForm1> form_;
+};
+
+TEST_P(ScaledWindowTest, TheWindowAndEveryControlScaleByTheirEdges) {
+  EXPECT_EQ(form_->PixelsPerInch(), GetParam());
+  EXPECT_EQ(form_->OuterRect(), (TRect{Scaled(263), Scaled(180), Scaled(263 + 345) - Scaled(263),
+                                       Scaled(180 + 322) - Scaled(180)}));
+  EXPECT_EQ(form_->Memo1->ScreenBounds(),
+            (TRect{Scaled(24), Scaled(56), Scaled(24 + 169) - Scaled(24),
+                   Scaled(56 + 161) - Scaled(56)}));
+  EXPECT_EQ(form_->Button2->ScreenBounds(), ScaleToDensity(TRect{221, 144, 89, 33}, GetParam()));
+  EXPECT_EQ(form_->Memo1->BoundsRect(), (TRect{24, 56, 169, 161})) << "the layout's stay";
+}
+
+TEST_P(ScaledWindowTest, FontsScaleAndLabelsTakeTheirTextsSizeAtTheDensity) {
+  EXPECT_EQ(form_->Label5->ScreenFontHeight(), Scaled(-11));
+  EXPECT_EQ(form_->Label1->ScreenFontHeight(), Scaled(-13)) << "the 10 point link";
+  const TRect label5 = form_->Label5->ScreenBounds();
+  EXPECT_EQ(label5.left, Scaled(208));
+  EXPECT_EQ(label5.top, Scaled(64));
+  // "仅支持计算平面" and seven blanks: fourteen characters.
+  EXPECT_EQ((TSize{label5.width, label5.height}), TextSize(14));
+  EXPECT_EQ(form_->Label5->Width(), ScaleFromDensity(TextSize(14).width, GetParam()))
+      << "the layout's width follows the measured one";
+  // Label7, 35 characters, reaches lowest and furthest right.
+  EXPECT_EQ(form_->ClientExtent(),
+            (TSize{Scaled(117) + TextSize(35).width, Scaled(261) + TextSize(35).height}));
+}
+
+TEST_P(ScaledWindowTest, TheMessageBoxWrapsAtHalfTheScreenInItsOwnPixels) {
+  fake::Backend().screen = {0, 0, 2880, 1800};
+  ShowMessage("计算结果: 1125.0 平方米");
+  fake::Backend().screen = {0, 0, 1024, 768};
+  ASSERT_EQ(fake::Backend().record.message_boxes.size(), 1u);
+  EXPECT_EQ(fake::Backend().record.message_boxes[0].wrap_width, 1440);
+}
+
+TEST_P(ScaledWindowTest, AWindowCentredOnTheScreenIsCentredAtItsScaledSize) {
+  // A form of its own class, shown so that its window reports the density.
+  class TCentred final : public TForm {
+   public:
+    explicit TCentred(std::string layout) : TForm(nullptr), layout_(std::move(layout)) {}
+    const char* ClassName() const override { return "TCentred"; }
+    std::string_view Layout() const override { return layout_; }
+
+   private:
+    std::string layout_;
+  };
+  TCentred form(
+      "object F: TCentred\n  Width = 345\n  Height = 322\n"
+      "  Position = poScreenCenter\nend\n");
+  form.Load();
+  form.Show();
+  const TRect outer = form.OuterRect();
+  EXPECT_EQ(outer.width, Scaled(345));
+  EXPECT_EQ(outer.height, Scaled(322));
+  EXPECT_EQ(outer, CentredIn(TRect{0, 0, 1024, 768}, {outer.width, outer.height}));
+}
+
+std::string DensityName(const testing::TestParamInfo<int>& density) {
+  return std::to_string(density.param) + "dpi";
+}
+
+INSTANTIATE_TEST_SUITE_P(Densities, ScaledWindowTest, testing::Values(96, 120, 144, 192),
+                         DensityName);
+
+// A window that moves to a monitor of another density.
+TEST(DensityChange, ShowsEveryControlAgainAndMeasuresLabelsAgain) {
+  Application->Initialize();
+  fake::Backend().Reset();
+  TForm1 form(nullptr);
+  form.Load();
+  form.Show();
+  EXPECT_EQ(form.Label5->ScreenBounds().width, 14 * fake::kCharWidth);
+  EXPECT_EQ(form.OuterRect(), (TRect{263, 180, 345, 322}));
+
+  fake::Backend().pixels_per_inch = 192;
+  form.PixelsPerInchChanged();
+  EXPECT_EQ(form.OuterRect(), (TRect{526, 360, 690, 644}));
+  EXPECT_EQ(form.Memo1->ScreenBounds(), (TRect{48, 112, 338, 322}));
+  EXPECT_EQ(form.Label5->ScreenBounds(), (TRect{416, 128, 14 * 12, 26})) << "measured again";
+  EXPECT_EQ(form.Label5->ScreenFontHeight(), -22);
+  EXPECT_EQ(form.Label5->Width(), 14 * fake::kCharWidth) << "the layout's width is the same";
+
+  fake::Backend().pixels_per_inch = kDesignPixelsPerInch;
+  form.PixelsPerInchChanged();
+  EXPECT_EQ(form.Label5->ScreenBounds(), (TRect{208, 64, 14 * fake::kCharWidth, 13}))
+      << "back where it was, with no rounding left over";
+  EXPECT_EQ(form.OuterRect(), (TRect{263, 180, 345, 322}));
+}
+
+}  // namespace
