@@ -40,8 +40,9 @@ class WebControlPeer : public Base, public WebPeer {
  protected:
   // Shows the control's place, text, font and colours.
   void Show(const std::string& text, const std::string& colour, const std::string& background) {
-    web_update_control(element_, text.c_str(), control_.Left(), control_.Top(), control_.Width(),
-                       control_.Height(), CssFont(*control_.Font()).c_str(),
+    const TRect bounds = control_.ScreenBounds();
+    web_update_control(element_, text.c_str(), bounds.left, bounds.top, bounds.width, bounds.height,
+                       CssFont(*control_.Font(), control_.ScreenFontHeight()).c_str(),
                        Decoration(*control_.Font()), colour.c_str(), background.c_str());
   }
 
@@ -66,7 +67,8 @@ class WebLabel final : public WebControlPeer<LabelPeer> {
   // The page lays the caption out in the label's font, blanks included.
   TSize TextExtent() const override {
     int size[2] = {0, 0};
-    web_measure_text(label_.Caption().c_str(), CssFont(*label_.Font()).c_str(), size);
+    web_measure_text(label_.Caption().c_str(),
+                     CssFont(*label_.Font(), label_.ScreenFontHeight()).c_str(), size);
     return {size[0], size[1]};
   }
 
@@ -136,11 +138,11 @@ void UnregisterElement(int element) { Elements().erase(element); }
 // "MS Sans Serif" and the other desktop faces are rarely there: after them
 // come faces with Chinese characters on Windows, macOS, Linux, Android and
 // iOS, and the browser's own sans-serif face last. Nothing is downloaded.
-std::string CssFont(const TFont& font) {
+std::string CssFont(const TFont& font, int height) {
   std::string css;
   if (font.Style() & fsItalic) css += "italic ";
   if (font.Style() & fsBold) css += "bold ";
-  css += std::to_string(std::abs(font.Height())) + "px \"" + font.Name() + "\", ";
+  css += std::to_string(std::abs(height)) + "px \"" + font.Name() + "\", ";
   css +=
       "Tahoma, \"Microsoft YaHei\", \"PingFang SC\", \"Hiragino Sans GB\", \"Noto Sans CJK SC\", "
       "\"Source Han Sans SC\", \"WenQuanYi Micro Hei\", \"Droid Sans Fallback\", sans-serif";

@@ -20,13 +20,16 @@ class WebForm final : public FormPeer, public WebPeer {
 
   int Element() const { return element_; }
   void* NativeHandle() const override { return reinterpret_cast<void*>(element_); }
+  // The page is laid out in CSS pixels, 96 to the inch; the browser scales
+  // the whole page to the screen by itself.
+  int PixelsPerInch() const override { return 96; }
 
   void Update() override {
     const TRect outer = form_.OuterRect();
     const TSize extent = form_.ClientExtent();
     web_update_window(element_, form_.Caption().c_str(), outer.left, outer.top, outer.width,
                       outer.height, extent.width, extent.height, CssColour(form_.Color()).c_str(),
-                      CssFont(*form_.Font()).c_str());
+                      CssFont(*form_.Font(), form_.ScreenFontHeight()).c_str());
   }
 
   // The window has no keyboard focus of its own: its controls have.

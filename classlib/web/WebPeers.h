@@ -25,7 +25,7 @@ void UnregisterElement(int element);
 
 // The CSS font of a control, with the faces that stand in for it on every
 // platform that has a browser.
-std::string CssFont(const TFont& font);
+std::string CssFont(const TFont& font, int height);
 // A colour as CSS writes it; a system colour as the browser's own.
 std::string CssColour(TColor color);
 
