@@ -44,6 +44,17 @@ EM_JS(void, web_start, (), {
           chain[at < 0 ? 0 : (at + step) % chain.length].focus();
         });
   };
+  // The close box of a window's or a box's title bar: a button that Tab
+  // passes by, named for screen readers.
+  web.closeBox = function() {
+    var close = document.createElement("button");
+    close.type = "button";
+    close.className = "web-close";
+    close.tabIndex = -1;
+    close.title = "\u5173\u95ed";
+    close.setAttribute("aria-label", close.title);
+    return close;
+  };
 });
 
 EM_JS(char*, web_script_address, (), {
@@ -94,12 +105,7 @@ EM_JS(int, web_create_window, (), {
   if (web.icon) icon.src = web.icon;
   var caption = document.createElement("span");
   caption.className = "web-caption";
-  var close = document.createElement("button");
-  close.type = "button";
-  close.className = "web-close";
-  close.tabIndex = -1;
-  close.title = "\u5173\u95ed";
-  close.setAttribute("aria-label", close.title);
+  var close = web.closeBox();
   var client = document.createElement("div");
   client.className = "web-client";
   var extent = document.createElement("div");
@@ -261,12 +267,7 @@ EM_JS(void, web_open_box, (const char* caption, const char* text, int wrap_width
   title.className = "web-caption";
   title.id = "web-box-caption";
   title.textContent = UTF8ToString(caption);
-  var close = document.createElement("button");
-  close.type = "button";
-  close.className = "web-close";
-  close.tabIndex = -1;
-  close.title = "\u5173\u95ed";
-  close.setAttribute("aria-label", close.title);
+  var close = web.closeBox();
   close.addEventListener(
       "click", function() { box.close(); });
   bar.append(title, close);

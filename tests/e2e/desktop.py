@@ -16,8 +16,8 @@ PROGRAM = os.environ.get("VELKARO", os.path.join(os.path.dirname(__file__), "../
 MAIN_CAPTION = "Velkaro v1.0"
 TITLE = "velkaro"  # the application title: the program file's name
 
-# Where programs look for their settings and data, per the XDG Base Directory
-# specification: the user's own folders and the machine's lists of folders.
+# Where programs look for their settings and data, by the XDG base-directory
+# rules: the user's own folders and the machine's lists of folders.
 # Each points at an empty folder of the test's own, so that nothing installed
 # on the machine or set up by its user (a browser registered for http, a
 # desktop's settings) reaches the programs under test.

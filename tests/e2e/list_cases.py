@@ -3,9 +3,10 @@ unittest's loader finds them: module.Class.method. The build registers each
 with CTest. Fails, saying why, when the module cannot be loaded or has no
 test of its own.
 
-Usage: python3 list_cases.py MODULE (run from this folder)"""
+Usage: python3 list_cases.py MODULE (run from the module's folder)"""
 
 import importlib
+import os
 import sys
 import unittest
 
@@ -19,6 +20,7 @@ def case_ids(suite):
 
 
 def main(module_name):
+    sys.path.insert(0, os.getcwd())
     loader = unittest.TestLoader()
     # An error in the module, on import, is raised here and ends the listing.
     module = importlib.import_module(module_name)

@@ -118,6 +118,17 @@ std::string Describe(const RECT& r) {
          std::to_string(r.right - r.left) + "x" + std::to_string(r.bottom - r.top);
 }
 
+// A message box stands centred on the screen, to the pixel that halving an
+// odd size leaves.
+void CheckCentredOnScreen(HWND box) {
+  RECT frame;
+  GetWindowRect(box, &frame);
+  const int dx = (frame.left + frame.right) / 2 - GetSystemMetrics(SM_CXSCREEN) / 2;
+  const int dy = (frame.top + frame.bottom) / 2 - GetSystemMetrics(SM_CYSCREEN) / 2;
+  Check(std::abs(dx) <= 1 && std::abs(dy) <= 1,
+        "the box is centred on the screen (" + Describe(frame) + ")");
+}
+
 void SendKeys(std::initializer_list<WORD> chord) {
   std::vector<INPUT> inputs;
   for (WORD key : chord) {
@@ -506,12 +517,7 @@ void CaseScaling(const char* program_path) {
   HWND box = nullptr;
   WaitFor([&] { return (box = program.MessageBoxWindow()) != nullptr; });
   if (box) {
-    RECT frame;
-    GetWindowRect(box, &frame);
-    const int dx = (frame.left + frame.right) / 2 - GetSystemMetrics(SM_CXSCREEN) / 2;
-    const int dy = (frame.top + frame.bottom) / 2 - GetSystemMetrics(SM_CYSCREEN) / 2;
-    Check(std::abs(dx) <= 1 && std::abs(dy) <= 1,
-          "the box is centred on the screen (" + Describe(frame) + ")");
+    CheckCentredOnScreen(box);
   }
   CheckText(program.AnswerOfMessageBox(clicked, VK_RETURN), kResult, "the box's answer");
 }
@@ -783,12 +789,7 @@ void CaseMessageWrap(const char*) {
     SelectObject(dc, previous);
     ReleaseDC(nullptr, dc);
     DeleteObject(font);
-    RECT frame;
-    GetWindowRect(box, &frame);
-    const int dx = (frame.left + frame.right) / 2 - GetSystemMetrics(SM_CXSCREEN) / 2;
-    const int dy = (frame.top + frame.bottom) / 2 - GetSystemMetrics(SM_CYSCREEN) / 2;
-    Check(std::abs(dx) <= 1 && std::abs(dy) <= 1,
-          "the box is centred on the screen (" + Describe(frame) + ")");
+    CheckCentredOnScreen(box);
     WaitFor([box] { return GetForegroundWindow() == box; });
     SendKeys({VK_RETURN});
   }
@@ -844,12 +845,7 @@ void CaseAreaMessage(const char* program_path) {
     HWND box = nullptr;
     WaitFor([&] { return (box = program.MessageBoxWindow()) != nullptr; });
     if (box) {
-      RECT frame;
-      GetWindowRect(box, &frame);
-      const int dx = (frame.left + frame.right) / 2 - GetSystemMetrics(SM_CXSCREEN) / 2;
-      const int dy = (frame.top + frame.bottom) / 2 - GetSystemMetrics(SM_CYSCREEN) / 2;
-      Check(std::abs(dx) <= 1 && std::abs(dy) <= 1,
-            "the box is centred on the screen (" + Describe(frame) + ")");
+      CheckCentredOnScreen(box);
       CheckText(TextOf(box), kTitle, "the box's caption");
       HWND icon = GetDlgItem(box, 0x14);
       Check(!icon || !IsWindowVisible(icon), "the box shows no icon");
