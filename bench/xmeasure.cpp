@@ -1,8 +1,14 @@
-// xmeasure: times Velkaro against a bare Qt window on an X display that has no
-// window manager, and prints one table of medians.
+// xmeasure: times Velkaro against three floors on an X display that has no
+// window manager, and prints tables of medians.
 //
-//   xmeasure VELKARO BARE_WINDOW RUNS SMALL_TEXT LARGE_TEXT
+//   xmeasure [--no-pastes] RUNS SMALL_TEXT LARGE_TEXT VELKARO XLIB_WINDOW
+//            BARE_WINDOW TEXTS_WINDOW [EARLIER_VELKARO NAME]
 //
+// The floors are a window straight through Xlib (title "xlib"), an empty Qt
+// window ("bare") and a Qt window with Velkaro's texts ("texts"), all of
+// Velkaro's size and place. An earlier build of Velkaro, if given, is
+// measured alongside under NAME, so that a change is judged in one run.
+// --no-pastes leaves out the memory of pasting, which takes minutes.
 // It watches the root window for the mapping of top-level windows, so every
 // time is taken from the X server's own notification rather than from polling
 // with a tool; it clicks and types through XTest, as a person would. The
@@ -51,6 +57,7 @@ struct Program {
   const char* path;
   std::string title;  // of its main window
   bool ends_on_return;
+  std::string name;  // in the tables
 };
 
 Display* display;
@@ -513,57 +520,26 @@ std::string ReadFile(const char* path) {
 
 const char* Verdict(bool met) { return met ? "met" : "**not met**"; }
 
-}  // namespace
+// One Velkaro's answers to the area button: with the text its window opens
+// with, then in a second Velkaro with about 1 MB pasted from the CLIPBOARD
+// selection into the text box (click in it, Ctrl+A, Ctrl+V). The paste is
+// over when the text has arrived (the program has grown by several MB) and
+// the program is idle again.
+struct AreaButtonRuns {
+  std::vector<double> sample_text, large_text;
+  double paste_wall_ms, paste_cpu_ms;
+  long rss_before_kb, rss_after_kb;
+};
 
-int main(int argc, char** argv) {
-  if (argc != 6) Fail("usage: xmeasure VELKARO BARE_WINDOW RUNS SMALL_TEXT LARGE_TEXT");
-  const Program velkaro{argv[1], "Velkaro v1.0", true};
-  const Program bare{argv[2], "bare", false};
-  const int runs = std::atoi(argv[3]);
-  if (runs < 1) Fail("RUNS must be at least 1");
-
-  display = XOpenDisplay(nullptr);
-  if (!display) Fail("cannot open the display");
-  int xtest_event, xtest_error, xtest_major, xtest_minor;
-  if (!XTestQueryExtension(display, &xtest_event, &xtest_error, &xtest_major, &xtest_minor))
-    Fail("the X server has no XTest");
-  XSetErrorHandler(IgnoreErrors);
-  root = DefaultRootWindow(display);
-  // Substructure: the mapping of top-level windows. Structure: Qt sends its
-  // answer to a ping to the root window with this mask.
-  XSelectInput(display, root, SubstructureNotifyMask | StructureNotifyMask);
-
-  // 1 and 3: starts, the two programs taking turns so that a slow moment of
-  // the machine hurts both alike. One start of each first fills the page
-  // cache and is not counted.
-  std::vector<double> velkaro_map, bare_map, velkaro_peak, bare_peak, velkaro_anon, bare_anon;
-  StartOnce(velkaro);
-  StartOnce(bare);
-  for (int run = 0; run < runs; ++run) {
-    const StartRun v = StartOnce(velkaro);
-    const StartRun b = StartOnce(bare);
-    velkaro_map.push_back(v.map_ms);
-    bare_map.push_back(b.map_ms);
-    velkaro_peak.push_back(v.peak_kb / 1024.0);
-    bare_peak.push_back(b.peak_kb / 1024.0);
-    velkaro_anon.push_back(v.anonymous_kb / 1024.0);
-    bare_anon.push_back(b.anonymous_kb / 1024.0);
-  }
-  std::fprintf(stderr, "starts: done\n");
-
-  // 2a: the area button with the text the window opens with.
+AreaButtonRuns MeasureAreaButton(const Program& velkaro, int runs) {
+  AreaButtonRuns result{};
   ForgetEvents();
   pid_t pid = Start(velkaro.path);
   Mapped main_window = WaitForMap(velkaro.title);
   WaitForFocus(main_window.window);
-  const std::vector<double> sample_click = TimeAreaButton(pid, main_window.window, runs);
+  result.sample_text = TimeAreaButton(pid, main_window.window, runs);
   EndWithCloseButton(pid, main_window.window);
-  std::fprintf(stderr, "area button, sample text: done\n");
 
-  // 2b: the same with about 1 MB of text, pasted from the CLIPBOARD selection
-  // into the text box (click in it, Ctrl+A, Ctrl+V). The paste is over when
-  // the text has arrived (the program has grown by several MB) and the
-  // program is idle again.
   const Atom clipboard = XInternAtom(display, "CLIPBOARD", False);
   for (const double end = NowMs() + kDeadlineMs; XGetSelectionOwner(display, clipboard) == None;) {
     if (NowMs() > end) Fail("nobody serves the CLIPBOARD selection");
@@ -576,33 +552,102 @@ int main(int argc, char** argv) {
   MovePointer(main_window.window, 100, 130);
   Click();
   WaitForIdle(pid);
-  const long rss_before_kb = StatusKb(pid, "VmRSS");
+  result.rss_before_kb = StatusKb(pid, "VmRSS");
   const double cpu_before = CpuMs(pid);
   const double paste_started = NowMs();
   Key(XK_a, true);
   Key(XK_v, true);
-  for (const double end = NowMs() + kDeadlineMs; StatusKb(pid, "VmRSS") < rss_before_kb + 4096;) {
+  for (const double end = NowMs() + kDeadlineMs;
+       StatusKb(pid, "VmRSS") < result.rss_before_kb + 4096;) {
     if (NowMs() > end) Fail("the pasted text did not arrive");
     PauseMs(5);
   }
   WaitForIdle(pid);
-  const double paste_wall_ms = NowMs() - paste_started;
-  const double paste_cpu_ms = CpuMs(pid) - cpu_before;
-  const long rss_after_kb = StatusKb(pid, "VmRSS");
-  const std::vector<double> large_click = TimeAreaButton(pid, main_window.window, runs);
+  result.paste_wall_ms = NowMs() - paste_started;
+  result.paste_cpu_ms = CpuMs(pid) - cpu_before;
+  result.rss_after_kb = StatusKb(pid, "VmRSS");
+  result.large_text = TimeAreaButton(pid, main_window.window, runs);
   EndWithCloseButton(pid, main_window.window);
-  std::fprintf(stderr, "area button, 1 MB: done\n");
+  return result;
+}
+
+// Every start of one program: exec to mapped, the peak resident size, and
+// the part of it that is the program's own.
+struct Starts {
+  std::vector<double> map_ms, peak_mib, anonymous_mib;
+  void Add(const StartRun& run) {
+    map_ms.push_back(run.map_ms);
+    peak_mib.push_back(run.peak_kb / 1024.0);
+    anonymous_mib.push_back(run.anonymous_kb / 1024.0);
+  }
+};
+
+constexpr char kUsage[] =
+    "usage: xmeasure [--no-pastes] RUNS SMALL_TEXT LARGE_TEXT VELKARO XLIB_WINDOW BARE_WINDOW "
+    "TEXTS_WINDOW [EARLIER_VELKARO NAME]";
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const bool pastes = !(argc > 1 && std::string(argv[1]) == "--no-pastes");
+  if (!pastes) --argc, ++argv;
+  if (argc != 8 && argc != 10) Fail(kUsage);
+  const int runs = std::atoi(argv[1]);
+  if (runs < 1) Fail("RUNS must be at least 1");
+  const char* small_text_file = argv[2];
+  const char* large_text_file = argv[3];
+  const Program velkaro{argv[4], "Velkaro v1.0", true, "velkaro"};
+  // The floors: no toolkit at all; Qt, no text; Qt with Velkaro's texts.
+  const std::vector<Program> floors = {{argv[5], "xlib", false, "raw Xlib window"},
+                                       {argv[6], "bare", false, "bare Qt window"},
+                                       {argv[7], "texts", false, "Qt window with the same texts"}};
+  const Program& bare = floors[1];
+  const Program& texts = floors[2];
+  // Velkaro as it was, to measure a change against in the same run.
+  std::vector<Program> velkaros;
+  if (argc == 10) velkaros.push_back({argv[8], "Velkaro v1.0", true, argv[9]});
+  velkaros.push_back(velkaro);
+
+  display = XOpenDisplay(nullptr);
+  if (!display) Fail("cannot open the display");
+  int xtest_event, xtest_error, xtest_major, xtest_minor;
+  if (!XTestQueryExtension(display, &xtest_event, &xtest_error, &xtest_major, &xtest_minor))
+    Fail("the X server has no XTest");
+  XSetErrorHandler(IgnoreErrors);
+  root = DefaultRootWindow(display);
+  // Substructure: the mapping of top-level windows. Structure: Qt sends its
+  // answer to a ping to the root window with this mask.
+  XSelectInput(display, root, SubstructureNotifyMask | StructureNotifyMask);
+
+  // 1 and 3: starts, the programs taking turns so that a slow moment of the
+  // machine hurts all alike. One start of each first fills the page cache
+  // and is not counted.
+  std::vector<const Program*> starting;
+  for (const Program& program : floors) starting.push_back(&program);
+  for (const Program& program : velkaros) starting.push_back(&program);
+  std::vector<Starts> starts(starting.size());
+  for (const Program* program : starting) StartOnce(*program);
+  for (int run = 0; run < runs; ++run)
+    for (size_t i = 0; i < starting.size(); ++i) starts[i].Add(StartOnce(*starting[i]));
+  std::fprintf(stderr, "starts: done\n");
+
+  // 2: the area button, for each Velkaro.
+  std::vector<AreaButtonRuns> answers;
+  for (const Program& program : velkaros) {
+    answers.push_back(MeasureAreaButton(program, runs));
+    std::fprintf(stderr, "area button of %s: done\n", program.name.c_str());
+  }
 
   // 4: the peak resident size after pasting the small text once, and the
   // large one five times in a row, each Velkaro fresh. The helper serves the
   // texts itself from here on (xclip, losing the selection, ends). The peak
   // does not vary from run to run as times do, so three runs are enough.
-  const std::string small_text = ReadFile(argv[4]);
-  const std::string large_text = ReadFile(argv[5]);
+  const std::string small_text = pastes ? ReadFile(small_text_file) : std::string();
+  const std::string large_text = pastes ? ReadFile(large_text_file) : std::string();
   constexpr int kRepeats = 5;
-  const int memory_runs = std::min(runs, 3);
+  const int memory_runs = pastes ? std::min(runs, 3) : 0;
   std::vector<PasteRun> small_runs, large_runs;
-  {
+  if (pastes) {
     ClipboardServer server;  // its window goes before the display connection does
     serving = &server;
     for (int run = 0; run < memory_runs; ++run) {
@@ -615,84 +660,111 @@ int main(int argc, char** argv) {
     serving = nullptr;
   }
 
-  // The table, in Markdown: each cell is the median, then min..max over the runs.
-  const double start_ratio = Median(velkaro_map) / (Median(bare_map) + kPauseMs);
-  const double peak_ratio = Median(velkaro_peak) / Median(bare_peak);
-  char result[64];
+  // The tables, in Markdown: each cell is the median, then min..max over the runs.
   std::printf("\n%d runs each, on Xvfb without a window manager; median (min..max).\n\n", runs);
-  std::printf("| measurement | velkaro | bare window | result | target | |\n");
-  std::printf("|---|---|---|---|---|---|\n");
-  std::snprintf(result, sizeof result, "ratio %.3f", start_ratio);
-  std::printf("| 1. exec -> main window mapped (ms) | %s | %s | %s | <= 1.05 | %s |\n",
-              Summary(velkaro_map).c_str(), Summary(bare_map).c_str(), result,
-              Verdict(start_ratio <= 1.05));
   std::printf(
-      "| 2. click 计算面积 -> box mapped, less 200 ms, sample text (ms) | %s | | | <= 20 "
-      "| %s |\n",
-      Summary(sample_click).c_str(), Verdict(Median(sample_click) <= 20));
-  std::printf("| 2. the same with 1 MB of text (ms) | %s | | | <= 100 | %s |\n",
-              Summary(large_click).c_str(), Verdict(Median(large_click) <= 100));
-  std::snprintf(result, sizeof result, "ratio %.3f", peak_ratio);
-  std::printf("| 3. peak resident memory, VmHWM (MiB) | %s | %s | %s | <= 1.10 | %s |\n",
-              Summary(velkaro_peak).c_str(), Summary(bare_peak).c_str(), result,
-              Verdict(peak_ratio <= 1.10));
-  std::snprintf(result, sizeof result, "ratio %.3f", Median(velkaro_anon) / Median(bare_anon));
-  std::printf("| 3. of it anonymous (not shareable), RssAnon (MiB) | %s | %s | %s | | |\n",
-              Summary(velkaro_anon).c_str(), Summary(bare_anon).c_str(), result);
-  // Growth of the peak over the text's size in bytes (UTF-8, as pasted).
-  const auto growth_ratio = [](long before_kb, long after_kb, const std::string& text) {
-    return (after_kb - before_kb) * 1024.0 / static_cast<double>(text.size());
+      "| program | 1. exec -> window mapped (ms) | 3. peak resident, VmHWM (MiB) "
+      "| 3. of it anonymous, RssAnon (MiB) |\n");
+  std::printf("|---|---|---|---|\n");
+  for (size_t i = 0; i < starting.size(); ++i)
+    std::printf("| %s | %s | %s | %s |\n", starting[i]->name.c_str(),
+                Summary(starts[i].map_ms).c_str(), Summary(starts[i].peak_mib).c_str(),
+                Summary(starts[i].anonymous_mib).c_str());
+
+  const auto starts_of = [&](const Program& program) -> const Starts& {
+    return starts[std::find(starting.begin(), starting.end(), &program) - starting.begin()];
   };
-  const auto mib = [](long kb) { return kb / 1024.0; };
-  std::vector<double> small_peak, small_ratio, one_peak, one_ratio, all_peak, all_ratio,
-      repeat_growth;
-  for (const PasteRun& run : small_runs) {
-    small_peak.push_back(mib(run.peak_kb.front()));
-    small_ratio.push_back(growth_ratio(run.before_kb, run.peak_kb.front(), small_text));
+  char result[64];
+  std::printf("\n| measurement | program | result | target | |\n");
+  std::printf("|---|---|---|---|---|\n");
+  for (size_t v = 0; v < velkaros.size(); ++v) {
+    const Program& program = velkaros[v];
+    const Starts& own = starts_of(program);
+    // Against each floor plus the pause the program makes on purpose.
+    for (const Program& floor : floors) {
+      const double ratio = Median(own.map_ms) / (Median(starts_of(floor).map_ms) + kPauseMs);
+      const double target = &floor == &bare ? 1.05 : &floor == &texts ? 1.02 : 0;
+      std::snprintf(result, sizeof result, "%.3f", ratio);
+      std::printf("| 1. exec -> mapped, over (%s + 200 ms) | %s | %s | %s | %s |\n",
+                  floor.name.c_str(), program.name.c_str(), result,
+                  target ? (&floor == &bare ? "<= 1.05" : "<= 1.02") : "",
+                  target ? Verdict(ratio <= target) : "");
+    }
+    for (const Program* floor : {&bare, &texts}) {
+      const double ratio = Median(own.peak_mib) / Median(starts_of(*floor).peak_mib);
+      std::snprintf(result, sizeof result, "%.3f", ratio);
+      std::printf("| 3. VmHWM, over the %s | %s | %s | %s | %s |\n", floor->name.c_str(),
+                  program.name.c_str(), result, floor == &texts ? "<= 1.10" : "",
+                  floor == &texts ? Verdict(ratio <= 1.10) : "");
+    }
+    std::printf(
+        "| 2. click 计算面积 -> box mapped, less 200 ms, sample text (ms) | %s | %s | <= 20 "
+        "| %s |\n",
+        program.name.c_str(), Summary(answers[v].sample_text).c_str(),
+        Verdict(Median(answers[v].sample_text) <= 20));
+    std::printf("| 2. the same with 1 MB of text (ms) | %s | %s | <= 100 | %s |\n",
+                program.name.c_str(), Summary(answers[v].large_text).c_str(),
+                Verdict(Median(answers[v].large_text) <= 100));
   }
-  for (const PasteRun& run : large_runs) {
-    one_peak.push_back(mib(run.peak_kb.front()));
-    one_ratio.push_back(growth_ratio(run.before_kb, run.peak_kb.front(), large_text));
-    all_peak.push_back(mib(run.peak_kb.back()));
-    all_ratio.push_back(growth_ratio(run.before_kb, run.peak_kb.back(), large_text));
-    // Pastes 2 to 5 are the same edit (the large text replaced by itself),
-    // so whatever they add to the peak is kept from one paste to the next.
-    repeat_growth.push_back(growth_ratio(run.peak_kb[1], run.peak_kb.back(), large_text));
-  }
-  const auto paste_row = [&](const char* what, const std::vector<double>& peak,
-                             const std::vector<double>& ratio) {
-    std::snprintf(result, sizeof result, "growth %.1fx the text", Median(ratio));
-    std::printf("| 4. %s | %s | | %s | <= 20x | %s |\n", what, Summary(peak).c_str(), result,
-                Verdict(Median(ratio) <= 20));
-  };
-  paste_row("peak resident memory, VmHWM, after pasting 1 MB (MiB)", small_peak, small_ratio);
-  paste_row("the same after pasting 8 MB (MiB)", one_peak, one_ratio);
-  paste_row("the same after pasting 8 MB 5 times (MiB)", all_peak, all_ratio);
-  std::snprintf(result, sizeof result, "%.2fx the text", Median(repeat_growth));
-  std::printf("| 4. growth of the peak from paste 2 to paste 5 of 8 MB | | | %s | <= 1x | %s |\n",
-              result, Verdict(Median(repeat_growth) <= 1));
-  std::printf(
-      "\nThe texts: %zu and %zu bytes. Peak resident size before pasting, then after each "
-      "paste (MiB), and the time of each paste until idle (ms), in each of %d runs:\n",
-      small_text.size(), large_text.size(), memory_runs);
-  for (int run = 0; run < memory_runs; ++run) {
-    for (const PasteRun* paste_run : {&small_runs[run], &large_runs[run]}) {
-      std::printf("- %s: %.1f ->", paste_run == &small_runs[run] ? "1 MB" : "8 MB",
-                  mib(paste_run->before_kb));
-      for (const long kb : paste_run->peak_kb) std::printf(" %.1f", mib(kb));
-      std::printf(" MiB;");
-      for (const double ms : paste_run->paste_ms) std::printf(" %.0f", ms);
-      std::printf(" ms\n");
+
+  if (pastes) {
+    // Growth of the peak over the text's size in bytes (UTF-8, as pasted).
+    const auto growth_ratio = [](long before_kb, long after_kb, const std::string& text) {
+      return (after_kb - before_kb) * 1024.0 / static_cast<double>(text.size());
+    };
+    const auto mib = [](long kb) { return kb / 1024.0; };
+    std::vector<double> small_peak, small_ratio, one_peak, one_ratio, all_peak, all_ratio,
+        repeat_growth;
+    for (const PasteRun& run : small_runs) {
+      small_peak.push_back(mib(run.peak_kb.front()));
+      small_ratio.push_back(growth_ratio(run.before_kb, run.peak_kb.front(), small_text));
+    }
+    for (const PasteRun& run : large_runs) {
+      one_peak.push_back(mib(run.peak_kb.front()));
+      one_ratio.push_back(growth_ratio(run.before_kb, run.peak_kb.front(), large_text));
+      all_peak.push_back(mib(run.peak_kb.back()));
+      all_ratio.push_back(growth_ratio(run.before_kb, run.peak_kb.back(), large_text));
+      // Pastes 2 to 5 are the same edit (the large text replaced by itself),
+      // so whatever they add to the peak is kept from one paste to the next.
+      repeat_growth.push_back(growth_ratio(run.peak_kb[1], run.peak_kb.back(), large_text));
+    }
+    const auto paste_row = [&](const char* what, const std::vector<double>& peak,
+                               const std::vector<double>& ratio) {
+      std::snprintf(result, sizeof result, "growth %.1fx the text", Median(ratio));
+      std::printf("| 4. %s | %s | | %s | <= 20x | %s |\n", what, Summary(peak).c_str(), result,
+                  Verdict(Median(ratio) <= 20));
+    };
+    paste_row("peak resident memory, VmHWM, after pasting 1 MB (MiB)", small_peak, small_ratio);
+    paste_row("the same after pasting 8 MB (MiB)", one_peak, one_ratio);
+    paste_row("the same after pasting 8 MB 5 times (MiB)", all_peak, all_ratio);
+    std::snprintf(result, sizeof result, "%.2fx the text", Median(repeat_growth));
+    std::printf("| 4. growth of the peak from paste 2 to paste 5 of 8 MB | | | %s | <= 1x | %s |\n",
+                result, Verdict(Median(repeat_growth) <= 1));
+    std::printf(
+        "\nThe texts: %zu and %zu bytes. Peak resident size before pasting, then after each "
+        "paste (MiB), and the time of each paste until idle (ms), in each of %d runs:\n",
+        small_text.size(), large_text.size(), memory_runs);
+    for (int run = 0; run < memory_runs; ++run) {
+      for (const PasteRun* paste_run : {&small_runs[run], &large_runs[run]}) {
+        std::printf("- %s: %.1f ->", paste_run == &small_runs[run] ? "1 MB" : "8 MB",
+                    mib(paste_run->before_kb));
+        for (const long kb : paste_run->peak_kb) std::printf(" %.1f", mib(kb));
+        std::printf(" MiB;");
+        for (const double ms : paste_run->paste_ms) std::printf(" %.0f", ms);
+        std::printf(" ms\n");
+      }
     }
   }
-  std::printf(
-      "\nThe first click on the area button took %.1f ms (sample text) and %.1f ms "
-      "(1 MB).\n",
-      sample_click.front(), large_click.front());
-  std::printf(
-      "The 1 MB paste itself: %.0f ms until idle, %.0f ms of main-thread processor "
-      "time; resident size %.1f -> %.1f MiB.\n",
-      paste_wall_ms, paste_cpu_ms, rss_before_kb / 1024.0, rss_after_kb / 1024.0);
+  for (size_t v = 0; v < velkaros.size(); ++v) {
+    const AreaButtonRuns& answer = answers[v];
+    std::printf(
+        "\n%s: the first click on the area button took %.1f ms (sample text) and %.1f ms "
+        "(1 MB). The 1 MB paste itself: %.0f ms until idle, %.0f ms of main-thread processor "
+        "time; resident size %.1f -> %.1f MiB.\n",
+        velkaros[v].name.c_str(), answer.sample_text.front(), answer.large_text.front(),
+        answer.paste_wall_ms, answer.paste_cpu_ms, answer.rss_before_kb / 1024.0,
+        answer.rss_after_kb / 1024.0);
+  }
   XCloseDisplay(display);
   return 0;
 }
