@@ -56,8 +56,8 @@ constexpr double kDeadlineMs = 20000;
 struct Program {
   const char* path;
   std::string title;  // of its main window
-  bool ends_on_return;
-  std::string name;  // in the tables
+  bool is_velkaro;    // or a floor
+  std::string name;   // in the tables
 };
 
 Display* display;
@@ -238,44 +238,10 @@ void Click() {
   XFlush(display);
 }
 
-// Ends the program as a user would: Velkaro by Return on its close button,
-// which has the focus at start; the bare window, which has no way out of its
-// own, by SIGTERM.
-void End(const Program& program, pid_t pid, Window window) {
-  if (program.ends_on_return) {
-    WaitForFocus(window);
-    Key(XK_Return);
-  } else {
-    kill(pid, SIGTERM);
-  }
-  const int status = WaitForExit(pid);
-  if (program.ends_on_return && !(WIFEXITED(status) && WEXITSTATUS(status) == 0))
-    Fail("Velkaro did not end with status 0");
-}
-
-struct StartRun {
-  double map_ms;
-  long peak_kb;
-  long anonymous_kb;  // the part no other process can share: heap and such
-};
-
-// One start: exec to the mapping of the main window, then the peak resident
-// size once the window is drawn and the program idle, read just before it ends.
-StartRun StartOnce(const Program& program) {
-  ForgetEvents();
-  const double started = NowMs();
-  const pid_t pid = Start(program.path);
-  const Mapped window = WaitForMap(program.title);
-  WaitForIdle(pid);
-  // The comparison is fair only between windows of the same size.
-  XWindowAttributes attributes;
-  if (!XGetWindowAttributes(display, window.window, &attributes) || attributes.width != 345 ||
-      attributes.height != 322)
-    Fail("the window '" + program.title + "' is not 345x322");
-  const long peak_kb = StatusKb(pid, "VmHWM");
-  const long anonymous_kb = StatusKb(pid, "RssAnon");
-  End(program, pid, window.window);
-  return {window.at_ms - started, peak_kb, anonymous_kb};
+// Ends a floor, which has no way out of its own, by SIGTERM.
+void EndFloor(pid_t pid) {
+  kill(pid, SIGTERM);
+  WaitForExit(pid);
 }
 
 // Clicks the area button `runs` times: each time from the click to the mapping
@@ -520,6 +486,39 @@ std::string ReadFile(const char* path) {
 
 const char* Verdict(bool met) { return met ? "met" : "**not met**"; }
 
+struct StartRun {
+  double map_ms;
+  long peak_kb;
+  long anonymous_kb;      // the part no other process can share: heap and such
+  double first_click_ms;  // Velkaro's: its first answer, which builds the first box
+};
+
+// One start: exec to the mapping of the main window, then the peak resident
+// size once the window is drawn and the program idle. Then Velkaro's first
+// answer to the area button, less the pause, before it is ended.
+StartRun StartOnce(const Program& program) {
+  ForgetEvents();
+  const double started = NowMs();
+  const pid_t pid = Start(program.path);
+  const Mapped window = WaitForMap(program.title);
+  WaitForIdle(pid);
+  // The comparison is fair only between windows of the same size.
+  XWindowAttributes attributes;
+  if (!XGetWindowAttributes(display, window.window, &attributes) || attributes.width != 345 ||
+      attributes.height != 322)
+    Fail("the window '" + program.title + "' is not 345x322");
+  const long peak_kb = StatusKb(pid, "VmHWM");
+  const long anonymous_kb = StatusKb(pid, "RssAnon");
+  if (!program.is_velkaro) {
+    EndFloor(pid);
+    return {window.at_ms - started, peak_kb, anonymous_kb, 0};
+  }
+  WaitForFocus(window.window);
+  const double first_click_ms = TimeAreaButton(pid, window.window, 1).front();
+  EndWithCloseButton(pid, window.window);
+  return {window.at_ms - started, peak_kb, anonymous_kb, first_click_ms};
+}
+
 // One Velkaro's answers to the area button: with the text its window opens
 // with, then in a second Velkaro with about 1 MB pasted from the CLIPBOARD
 // selection into the text box (click in it, Ctrl+A, Ctrl+V). The paste is
@@ -574,9 +573,10 @@ AreaButtonRuns MeasureAreaButton(const Program& velkaro, int runs) {
 // Every start of one program: exec to mapped, the peak resident size, and
 // the part of it that is the program's own.
 struct Starts {
-  std::vector<double> map_ms, peak_mib, anonymous_mib;
+  std::vector<double> map_ms, peak_mib, anonymous_mib, first_click_ms;
   void Add(const StartRun& run) {
     map_ms.push_back(run.map_ms);
+    first_click_ms.push_back(run.first_click_ms);
     peak_mib.push_back(run.peak_kb / 1024.0);
     anonymous_mib.push_back(run.anonymous_kb / 1024.0);
   }
@@ -705,6 +705,9 @@ int main(int argc, char** argv) {
     std::printf("| 2. the same with 1 MB of text (ms) | %s | %s | <= 100 | %s |\n",
                 program.name.c_str(), Summary(answers[v].large_text).c_str(),
                 Verdict(Median(answers[v].large_text) <= 100));
+    std::printf("| 2. the first click of each start, sample text (ms) | %s | %s | <= 20 | %s |\n",
+                program.name.c_str(), Summary(own.first_click_ms).c_str(),
+                Verdict(Median(own.first_click_ms) <= 20));
   }
 
   if (pastes) {
