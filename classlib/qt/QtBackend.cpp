@@ -10,6 +10,7 @@
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QPixmap>
+#include <QPointer>
 #include <QScreen>
 #include <QTranslator>
 #include <QUrl>
@@ -177,13 +178,22 @@ class QtBackend final : public Backend {
   void QuitMessageLoop() override { QCoreApplication::quit(); }
 
   void ShowMessageBox(const MessageBoxRequest& request) override {
-    PlainMessageBox box(request, QApplication::activeWindow());
-    box.exec();
+    QWidget* owner = QApplication::activeWindow();
+    QPointer<PlainMessageBox> box = prepared_box_;
+    prepared_box_ = nullptr;
+    if (!box || box->parentWidget() != owner) {
+      delete box;
+      box = new PlainMessageBox(owner);
+    }
+    box->SetRequest(request);
+    box->exec();
+    delete box;  // unless its window went first, and took it along
   }
 
   void Sleep(unsigned milliseconds) override {
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
     PrepareHiddenWindows();
+    PrepareMessageBox();
     std::this_thread::sleep_until(end);
   }
 
@@ -203,15 +213,35 @@ class QtBackend final : public Backend {
   // nothing is shown and no event is dispatched.
   void PrepareHiddenWindows() {
     for (QWidget* window : QApplication::topLevelWidgets()) {
-      if (window->isVisible() || window->property(kPreparedProperty).toBool()) continue;
+      if (window->isVisible() || window == prepared_box_ ||
+          window->property(kPreparedProperty).toBool())
+        continue;
       window->setProperty(kPreparedProperty, true);
-      QImage image(window->size(), QImage::Format_ARGB32_Premultiplied);
-      window->render(&image);
+      PaintOnce(window);
     }
+  }
+
+  // A handler that pauses while a window is active may show a message box
+  // next: one is built and painted, empty, for that window, and only its text
+  // is new when it shows. It has no native window yet, so nothing, not even
+  // assistive technology, sees it.
+  void PrepareMessageBox() {
+    QWidget* owner = QApplication::activeWindow();
+    if (!owner || (prepared_box_ && prepared_box_->parentWidget() == owner)) return;
+    delete prepared_box_;
+    prepared_box_ = new PlainMessageBox(owner);
+    prepared_box_->adjustSize();
+    PaintOnce(prepared_box_);
+  }
+
+  static void PaintOnce(QWidget* widget) {
+    QImage image(widget->size(), QImage::Format_ARGB32_Premultiplied);
+    widget->render(&image);
   }
 
   static constexpr char kPreparedProperty[] = "classlib_prepared";
   QApplication* application_ = nullptr;
+  QPointer<PlainMessageBox> prepared_box_;
 };
 
 }  // namespace

@@ -13,23 +13,15 @@
 
 namespace classlib::qt {
 
-PlainMessageBox::PlainMessageBox(const MessageBoxRequest& request, QWidget* owner)
-    : QDialog(owner) {
+PlainMessageBox::PlainMessageBox(QWidget* owner) : QDialog(owner) {
   InstallAccessibility();
-  setWindowTitle(QString::fromStdString(request.caption));
   setWindowModality(Qt::ApplicationModal);
   setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                  Qt::WindowCloseButtonHint);
 
-  const QString text = QString::fromStdString(request.text);
-  text_ = new QLabel(text);
+  text_ = new QLabel;
   text_->setTextFormat(Qt::PlainText);
   text_->setWordWrap(true);
-  // Sized to the wrapped text itself: a layout would guess a wrapped label's
-  // height from some other width.
-  const QRect wrapped = text_->fontMetrics().boundingRect(
-      QRect(0, 0, request.wrap_width, INT_MAX), Qt::TextWordWrap | Qt::TextExpandTabs, text);
-  text_->setFixedSize(wrapped.size());
 
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok);
   buttons->setCenterButtons(true);
@@ -43,6 +35,22 @@ PlainMessageBox::PlainMessageBox(const MessageBoxRequest& request, QWidget* owne
   layout->setSizeConstraint(QLayout::SetFixedSize);
   layout->addWidget(text_);
   layout->addWidget(buttons);
+}
+
+PlainMessageBox::PlainMessageBox(const MessageBoxRequest& request, QWidget* owner)
+    : PlainMessageBox(owner) {
+  SetRequest(request);
+}
+
+void PlainMessageBox::SetRequest(const MessageBoxRequest& request) {
+  setWindowTitle(QString::fromStdString(request.caption));
+  const QString text = QString::fromStdString(request.text);
+  text_->setText(text);
+  // Sized to the wrapped text itself: a layout would guess a wrapped label's
+  // height from some other width.
+  const QRect wrapped = text_->fontMetrics().boundingRect(
+      QRect(0, 0, request.wrap_width, INT_MAX), Qt::TextWordWrap | Qt::TextExpandTabs, text);
+  text_->setFixedSize(wrapped.size());
   // Wide enough for its whole caption too, where the toolkit draws the frame
   // itself and would cut it short.
   setMinimumWidth(fontMetrics().horizontalAdvance(windowTitle()) + 4 * fontMetrics().height());

@@ -17,8 +17,13 @@ class PlainMessageBox final : public QDialog {
  public:
   // The box belongs to the given window, when there is one: a compositor
   // that places windows itself (Wayland) then shows it as that window's
-  // dialog.
-  explicit PlainMessageBox(const MessageBoxRequest& request, QWidget* owner = nullptr);
+  // dialog. Made without a request, it can be built ahead of time and given
+  // its request when it is to show.
+  explicit PlainMessageBox(QWidget* owner = nullptr);
+  PlainMessageBox(const MessageBoxRequest& request, QWidget* owner = nullptr);
+
+  // Takes the caption and text to show next, and sizes itself to them.
+  void SetRequest(const MessageBoxRequest& request);
 
   QLabel* TextLabel() const { return text_; }
   QPushButton* OkButton() const { return ok_; }

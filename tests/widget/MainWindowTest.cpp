@@ -20,6 +20,7 @@
 
 #include "Unit1.h"
 #include "classlib/core/Dialogs.h"
+#include "classlib/core/Kernel.h"
 #include "classlib/qt/QtMessageBox.h"
 #include "classlib/qt/QtWidgets.h"
 
@@ -37,6 +38,7 @@ W* WidgetAs(const TControl* control) {
 // What a message box showed, read while it was open.
 struct SeenMessageBox {
   bool seen = false;
+  const QDialog* dialog = nullptr;  // which one, for comparing only
   QString caption;
   QString text;
   int labels = 0;  // the text's, and an icon's if there were one
@@ -73,6 +75,7 @@ class MessageBoxWatcher {
     }
     timer_.stop();
     seen_.seen = true;
+    seen_.dialog = box;
     seen_.shown_after_ms = clock_.elapsed();
     seen_.caption = box->windowTitle();
     QLabel* label = box->TextLabel();
@@ -263,6 +266,28 @@ TEST_F(MainWindowTest, ALongMessageWrapsWithinHalfTheScreen) {
   EXPECT_GE(box.text_size.height(), box.text_height_needed) << "the whole text shows";
   EXPECT_GE(box.text_size.height(), 2 * QFontMetrics(QApplication::font()).lineSpacing())
       << "on more than one line";
+}
+
+TEST_F(MainWindowTest, ABoxMadeDuringAPauseStaysUnseenThenShowsTheWholeText) {
+  Sleep(1);  // as a handler pauses, with the window active
+  const auto made = window_->findChildren<qt::PlainMessageBox*>();
+  ASSERT_EQ(made.size(), 1) << "the pause made the box ahead";
+  EXPECT_FALSE(made.front()->isVisible());
+  EXPECT_EQ(made.front()->windowHandle(), nullptr)
+      << "no native window, that the desktop or assistive technology could see";
+
+  MessageBoxWatcher watcher(Qt::Key_Return);
+  std::string text;
+  for (int i = 0; i < 12; ++i) text += "请输入正确的能构成闭合形状的gps数据 ";
+  ShowMessage(text);
+  const SeenMessageBox& box = watcher.Seen();
+  ASSERT_TRUE(box.seen);
+  EXPECT_EQ(box.dialog, made.front());
+  EXPECT_EQ(box.caption.toStdString(), Application->Title());
+  EXPECT_EQ(box.text.toStdString(), text);
+  EXPECT_GE(box.text_size.height(), box.text_height_needed) << "the whole text shows";
+  EXPECT_GE(box.text_size.height(), 2 * QFontMetrics(QApplication::font()).lineSpacing());
+  EXPECT_TRUE(window_->findChildren<qt::PlainMessageBox*>().isEmpty()) << "gone once answered";
 }
 
 TEST_F(MainWindowTest, AnyEditIsRefusedAndUndoingItBringsTheAreaBack) {
