@@ -156,7 +156,8 @@ class Backend {
 
   // Blocks the GUI thread: the windows neither repaint nor answer meanwhile,
   // and no event is dispatched. It returns no sooner than asked; a backend
-  // may use the time to prepare what showing its hidden windows will need.
+  // may use the time to prepare what showing its hidden windows will need,
+  // and a message box that may follow, unseen until it is asked for.
   virtual void Sleep(unsigned milliseconds) = 0;
 
   // Hands a complete address (it has its scheme) to the desktop's default
