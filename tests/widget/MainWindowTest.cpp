@@ -253,19 +253,29 @@ TEST_F(MainWindowTest, TheMessageBoxIsPlainModalAndCaptionedWithTheTitle) {
   // platform places boxes by rules of its own.
 }
 
-TEST_F(MainWindowTest, ALongMessageWrapsWithinHalfTheScreen) {
-  MessageBoxWatcher watcher(Qt::Key_Return);
+// A message too long for one line at half the screen's width.
+std::string LongMessage() {
   std::string text;
   for (int i = 0; i < 12; ++i) text += "请输入正确的能构成闭合形状的gps数据 ";
-  ShowMessage(text);
-  const SeenMessageBox& box = watcher.Seen();
-  ASSERT_TRUE(box.seen);
+  return text;
+}
+
+// The box showed the whole of a long text, wrapped within half the screen.
+void ExpectWrappedWhole(const SeenMessageBox& box) {
   EXPECT_TRUE(box.text_wraps);
   EXPECT_GT(box.text_size.width(), 0);
   EXPECT_LE(box.text_size.width(), QGuiApplication::primaryScreen()->geometry().width() / 2);
   EXPECT_GE(box.text_size.height(), box.text_height_needed) << "the whole text shows";
   EXPECT_GE(box.text_size.height(), 2 * QFontMetrics(QApplication::font()).lineSpacing())
       << "on more than one line";
+}
+
+TEST_F(MainWindowTest, ALongMessageWrapsWithinHalfTheScreen) {
+  MessageBoxWatcher watcher(Qt::Key_Return);
+  ShowMessage(LongMessage());
+  const SeenMessageBox& box = watcher.Seen();
+  ASSERT_TRUE(box.seen);
+  ExpectWrappedWhole(box);
 }
 
 TEST_F(MainWindowTest, ABoxMadeDuringAPauseStaysUnseenThenShowsTheWholeText) {
@@ -277,16 +287,13 @@ TEST_F(MainWindowTest, ABoxMadeDuringAPauseStaysUnseenThenShowsTheWholeText) {
       << "no native window, that the desktop or assistive technology could see";
 
   MessageBoxWatcher watcher(Qt::Key_Return);
-  std::string text;
-  for (int i = 0; i < 12; ++i) text += "请输入正确的能构成闭合形状的gps数据 ";
-  ShowMessage(text);
+  ShowMessage(LongMessage());
   const SeenMessageBox& box = watcher.Seen();
   ASSERT_TRUE(box.seen);
   EXPECT_EQ(box.dialog, made.front());
   EXPECT_EQ(box.caption.toStdString(), Application->Title());
-  EXPECT_EQ(box.text.toStdString(), text);
-  EXPECT_GE(box.text_size.height(), box.text_height_needed) << "the whole text shows";
-  EXPECT_GE(box.text_size.height(), 2 * QFontMetrics(QApplication::font()).lineSpacing());
+  EXPECT_EQ(box.text.toStdString(), LongMessage());
+  ExpectWrappedWhole(box);
   EXPECT_TRUE(window_->findChildren<qt::PlainMessageBox*>().isEmpty()) << "gone once answered";
 }
 
