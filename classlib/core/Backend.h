@@ -140,7 +140,8 @@ class Backend {
   // The peers. The core creates the form's peer first, then one peer for each
   // control, those that take the focus first and in tab order: a backend's
   // focus chain follows the order of creation. They are created hidden when
-  // the form is loaded, before its OnCreate handler runs, and shown later.
+  // first needed: at the first pause in the form's OnCreate handler, or else
+  // just before the form is shown.
   virtual std::unique_ptr<FormPeer> CreateFormPeer(TForm& form) = 0;
   virtual std::unique_ptr<LabelPeer> CreateLabelPeer(TLabel& label, FormPeer& form) = 0;
   virtual std::unique_ptr<ButtonPeer> CreateButtonPeer(TButton& button, FormPeer& form) = 0;

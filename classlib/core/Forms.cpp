@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
+#include <vector>
 
 #include "classlib/core/Backend.h"
 #include "classlib/core/Resources.h"
@@ -20,6 +21,9 @@ TComponent* CreateComponent(const std::string& class_name, TComponent* owner) {
   if (class_name == "TXPManifest") return new TXPManifest(owner);
   return nullptr;
 }
+
+// The forms whose OnCreate is running, innermost last.
+std::vector<TForm*> forms_being_created;
 
 std::string UpperCase(std::string text) {
   for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -45,11 +49,22 @@ void TForm::Load() {
   if (layout.empty())
     throw std::runtime_error("the program carries no layout for " + std::string(ClassName()));
   LoadLayout(layout);
-  // The window and its widgets exist, hidden, before OnCreate runs: a
-  // handler that pauses gives the backend time to prepare what showing them
-  // will need.
-  CreatePeers();
-  if (on_create_) on_create_(this);
+  if (!on_create_) return;
+  forms_being_created.push_back(this);
+  struct Created {
+    ~Created() { forms_being_created.pop_back(); }
+  } created;
+  on_create_(this);
+}
+
+bool TForm::CreatePendingPeers() {
+  bool made = false;
+  for (TForm* form : forms_being_created) {
+    if (form->Peer()) continue;
+    form->CreatePeers();
+    made = true;
+  }
+  return made;
 }
 
 void TForm::LoadLayout(std::string_view layout) {

@@ -43,8 +43,9 @@ class TForm : public TWinControl {
   // density, and labels that size themselves are measured again.
   void PixelsPerInchChanged();
 
-  // Builds the controls from the layout and their widgets, hidden, then runs
-  // OnCreate.
+  // Builds the controls from the layout, then runs OnCreate. The widgets are
+  // made when first needed: at the first pause in OnCreate
+  // (CreatePendingPeers), or else when the form is shown.
   void Load();
   // The form's layout description: by default the resource named after its
   // class, in capitals.
@@ -53,8 +54,13 @@ class TForm : public TWinControl {
   void LoadLayout(std::string_view layout);
 
   // Shows and activates the window, with the focus on the first control in
-  // tab order; creates the widgets first if Load() has not.
+  // tab order; creates the widgets first if no pause has.
   void Show();
+  // Makes the widgets, hidden, of every form whose OnCreate is running, and
+  // says whether there were any to make. A pause calls it: making them, and
+  // loading the fonts of their texts, then costs no time of its own, and the
+  // backend prepares them for showing in the rest of the pause.
+  static bool CreatePendingPeers();
   // Closing the application's main form ends the application.
   void Close();
 

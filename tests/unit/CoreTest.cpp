@@ -91,6 +91,23 @@ TEST_F(ShownWindowTest, BothLinksOpenTheCompletedAddressOwnedByTheWindow) {
   }
 }
 
+// The creation handler's pause is when the widgets are made, hidden, so that
+// making them costs no time of its own; the backend pauses for the rest.
+TEST(CreationPause, MakesTheWidgetsHiddenOnceAndTheBackendPausesForTheRest) {
+  fake::Backend().Reset();
+  fake::Record& seen = fake::Backend().record;
+  TForm1 form(nullptr);
+  form.Load();
+  EXPECT_EQ(seen.created.size(), 11u) << "the window and its ten controls";
+  EXPECT_EQ(seen.shown, 0);
+  ASSERT_EQ(seen.sleeps.size(), 1u);
+  EXPECT_LE(seen.sleeps[0], 200u);
+  EXPECT_EQ(InitialText, form.Memo1->Text()) << "read before the text box's widget existed";
+  form.Show();
+  EXPECT_EQ(seen.created.size(), 11u) << "not made again";
+  EXPECT_EQ(seen.shown, 1);
+}
+
 // The text box's widget keeps the toolkit's own line breaks; the program
 // always sees CR LF, whichever the toolkit uses.
 TEST(TextBoxLineBreaks, AreConvertedBetweenTheCoreAndTheWidget) {
