@@ -17,6 +17,7 @@
 #include <QTimer>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "Unit1.h"
 #include "classlib/core/Dialogs.h"
@@ -260,6 +261,15 @@ std::string LongMessage() {
   return text;
 }
 
+// The message boxes that belong to the window, shown or not. (Qt 6.8 finds
+// children only by classes that declare Q_OBJECT; the box does not.)
+std::vector<qt::PlainMessageBox*> BoxesOf(const QWidget* window) {
+  std::vector<qt::PlainMessageBox*> boxes;
+  for (QDialog* dialog : window->findChildren<QDialog*>())
+    if (auto* box = dynamic_cast<qt::PlainMessageBox*>(dialog)) boxes.push_back(box);
+  return boxes;
+}
+
 // The box showed the whole of a long text, wrapped within half the screen.
 void ExpectWrappedWhole(const SeenMessageBox& box) {
   EXPECT_TRUE(box.text_wraps);
@@ -280,8 +290,8 @@ TEST_F(MainWindowTest, ALongMessageWrapsWithinHalfTheScreen) {
 
 TEST_F(MainWindowTest, ABoxMadeDuringAPauseStaysUnseenThenShowsTheWholeText) {
   Sleep(1);  // as a handler pauses, with the window active
-  const auto made = window_->findChildren<qt::PlainMessageBox*>();
-  ASSERT_EQ(made.size(), 1) << "the pause made the box ahead";
+  const std::vector<qt::PlainMessageBox*> made = BoxesOf(window_);
+  ASSERT_EQ(made.size(), 1u) << "the pause made the box ahead";
   EXPECT_FALSE(made.front()->isVisible());
   EXPECT_EQ(made.front()->windowHandle(), nullptr)
       << "no native window, that the desktop or assistive technology could see";
@@ -294,7 +304,7 @@ TEST_F(MainWindowTest, ABoxMadeDuringAPauseStaysUnseenThenShowsTheWholeText) {
   EXPECT_EQ(box.caption.toStdString(), Application->Title());
   EXPECT_EQ(box.text.toStdString(), LongMessage());
   ExpectWrappedWhole(box);
-  EXPECT_TRUE(window_->findChildren<qt::PlainMessageBox*>().isEmpty()) << "gone once answered";
+  EXPECT_TRUE(BoxesOf(window_).empty()) << "gone once answered";
 }
 
 TEST_F(MainWindowTest, AnyEditIsRefusedAndUndoingItBringsTheAreaBack) {
