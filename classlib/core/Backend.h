@@ -40,6 +40,7 @@
 // A backend reads the core's objects (TForm, TLabel, TMemo, ...) whenever a
 // peer's Update() asks it to; it never changes them.
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -160,6 +161,9 @@ class Backend {
   // may use the time to prepare what showing its hidden windows will need,
   // and a message box that may follow, unseen until it is asked for.
   virtual void Sleep(unsigned milliseconds) = 0;
+  // A clock that never goes back, in whole milliseconds from a moment of the
+  // backend's choosing: the core times what it does in a pause with it.
+  virtual std::uint64_t Milliseconds() const = 0;
 
   // Hands a complete address (it has its scheme) to the desktop's default
   // program for it, owned by the given window (a NativeHandle(), or null).

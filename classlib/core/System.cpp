@@ -1,7 +1,7 @@
 // The kernel and shell calls that the program makes, passed on to the
 // backend.
 
-#include <chrono>
+#include <cstdint>
 #include <cstring>
 
 #include "classlib/core/Backend.h"
@@ -14,14 +14,16 @@ namespace classlib {
 
 // The pause counts from the call: widgets made at its start are part of it.
 void Sleep(unsigned milliseconds) {
-  using std::chrono::steady_clock;
-  const steady_clock::time_point end =
-      steady_clock::now() + std::chrono::milliseconds(milliseconds);
+  Backend& backend = DesktopBackend();
+  const std::uint64_t started = backend.Milliseconds();
   if (TForm::CreatePendingPeers()) {
-    const auto left = std::chrono::ceil<std::chrono::milliseconds>(end - steady_clock::now());
-    milliseconds = left.count() > 0 ? static_cast<unsigned>(left.count()) : 0;
+    // Only the time surely spent counts: a clock of whole milliseconds may
+    // say one more than has passed.
+    const std::uint64_t ticks = backend.Milliseconds() - started;
+    const std::uint64_t spent = ticks > 0 ? ticks - 1 : 0;
+    milliseconds = spent >= milliseconds ? 0 : static_cast<unsigned>(milliseconds - spent);
   }
-  DesktopBackend().Sleep(milliseconds);
+  backend.Sleep(milliseconds);
 }
 
 HINSTANCE ShellExecuteA(HWND owner, const char* operation, const char* file, const char*,

@@ -197,6 +197,12 @@ class QtBackend final : public Backend {
     std::this_thread::sleep_until(end);
   }
 
+  std::uint64_t Milliseconds() const override {
+    return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                          std::chrono::steady_clock::now().time_since_epoch())
+                                          .count());
+  }
+
   // Qt hands the address to xdg-open as a single argument, with no command
   // shell between. A failure is the caller's to report, or not.
   bool OpenAddress(void*, const std::string& address, int) override {

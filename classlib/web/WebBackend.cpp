@@ -97,6 +97,10 @@ class WebBackend final : public Backend {
     if (!rehearsing_) emscripten_sleep(milliseconds);
   }
 
+  std::uint64_t Milliseconds() const override {
+    return static_cast<std::uint64_t>(emscripten_get_now());
+  }
+
   bool OpenAddress(void*, const std::string& address, int) override {
     if (rehearsing_) {
       rehearsed_address_ = address;

@@ -157,6 +157,8 @@ class Win32Backend final : public Backend {
 
   void Sleep(unsigned milliseconds) override { ::Sleep(milliseconds); }
 
+  std::uint64_t Milliseconds() const override { return GetTickCount64(); }
+
   bool OpenAddress(void* owner, const std::string& address, int show_command) override {
     const auto result = ShellExecuteW(static_cast<HWND>(owner), L"open", Widen(address).c_str(),
                                       nullptr, nullptr, show_command);

@@ -58,6 +58,8 @@ class FakeBackend final : public classlib::Backend {
     record.message_boxes.push_back(request);
   }
   void Sleep(unsigned milliseconds) override { record.sleeps.push_back(milliseconds); }
+  // Stands still: whatever the core does in a pause takes no time.
+  std::uint64_t Milliseconds() const override { return 0; }
   bool OpenAddress(void* owner, const std::string& address, int show_command) override {
     record.opened.push_back({owner, address, show_command});
     return open_succeeds;
