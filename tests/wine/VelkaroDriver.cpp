@@ -548,8 +548,12 @@ void CaseScrollBars(const char* program_path) {
     LONG bars;
     const char* what;
   } steps[] = {
-      {200, 322, WS_HSCROLL, "narrower than its controls: a horizontal scroll bar only"},
-      {345, 150, WS_VSCROLL, "lower than its controls: a vertical scroll bar only"},
+      // Made narrower only, it stays tall enough for its controls even below a
+      // horizontal bar, whatever the height of the desktop's bars and frames
+      // (Wine 10's leave too little at the designed height); and so the other
+      // way round.
+      {200, 450, WS_HSCROLL, "narrower than its controls: a horizontal scroll bar only"},
+      {500, 150, WS_VSCROLL, "lower than its controls: a vertical scroll bar only"},
       {200, 150, WS_HSCROLL | WS_VSCROLL, "smaller both ways: both scroll bars"},
       {345, 322, 0, "at its designed size again: no scroll bar"},
   };
