@@ -731,25 +731,60 @@ void CaseFailedLinkIsSilent(const char* program_path) {
   Check(WaitFor(browser_started), "with http's association back, the click opens the browser");
 }
 
+// backend_probe.exe, built beside the driver, run with the given arguments
+// for one case; ended with the case if it is still running.
+class Probe {
+ public:
+  explicit Probe(const std::wstring& arguments) {
+    wchar_t driver[MAX_PATH] = {};
+    GetModuleFileNameW(nullptr, driver, MAX_PATH);
+    path_ = driver;
+    path_ = path_.substr(0, path_.find_last_of(L"\\/") + 1) + L"backend_probe.exe";
+    std::wstring command = L"\"" + path_ + L"\"" + arguments;
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    started_ = CreateProcessW(path_.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                              nullptr, &startup, &process_) != 0;
+  }
+
+  ~Probe() {
+    if (!started_) return;
+    if (WaitForSingleObject(process_.hProcess, 0) == WAIT_TIMEOUT)
+      TerminateProcess(process_.hProcess, 99);
+    CloseHandle(process_.hThread);
+    CloseHandle(process_.hProcess);
+  }
+
+  bool Started() const { return started_; }
+  const std::wstring& Path() const { return path_; }
+  DWORD ProcessId() const { return process_.dwProcessId; }
+
+  // Its exit status, once it has ended within the given time; "still
+  // running" otherwise.
+  std::string Ending(DWORD milliseconds) const {
+    DWORD code = 99;
+    if (WaitForSingleObject(process_.hProcess, milliseconds) != WAIT_OBJECT_0 ||
+        !GetExitCodeProcess(process_.hProcess, &code))
+      return "still running";
+    return "status " + std::to_string(code);
+  }
+
+ private:
+  std::wstring path_;
+  PROCESS_INFORMATION process_{};
+  bool started_ = false;
+};
+
 // The message box wraps a text longer than half the screen at half the
 // screen's width, between any two characters of Chinese text: the backend
 // probe shows such a text through the class library's own box.
 void CaseMessageWrap(const char*) {
-  wchar_t driver[MAX_PATH] = {};
-  GetModuleFileNameW(nullptr, driver, MAX_PATH);
-  std::wstring probe = driver;
-  probe = probe.substr(0, probe.find_last_of(L"\\/") + 1) + L"backend_probe.exe";
-  std::wstring command = L"\"" + probe + L"\" message";
-  STARTUPINFOW startup{};
-  startup.cb = sizeof startup;
-  PROCESS_INFORMATION process{};
-  const bool started = CreateProcessW(probe.c_str(), command.data(), nullptr, nullptr, FALSE, 0,
-                                      nullptr, nullptr, &startup, &process) != 0;
-  Check(started, "backend_probe.exe message starts");
-  if (!started) return;
+  const Probe probe(L" message");
+  Check(probe.Started(), "backend_probe.exe message starts");
+  if (!probe.Started()) return;
   HWND box = nullptr;
   WaitFor([&] {
-    for (HWND window : VisibleWindowsOf(process.dwProcessId))
+    for (HWND window : VisibleWindowsOf(probe.ProcessId()))
       if (ClassOf(window) == L"#32770") box = window;
     return box != nullptr;
   });
@@ -797,15 +832,8 @@ void CaseMessageWrap(const char*) {
     WaitFor([box] { return GetForegroundWindow() == box; });
     SendKeys({VK_RETURN});
   }
-  const bool ended = WaitForSingleObject(process.hProcess, 10000) == WAIT_OBJECT_0;
-  DWORD code = 99;
-  if (ended)
-    GetExitCodeProcess(process.hProcess, &code);
-  else
-    TerminateProcess(process.hProcess, 99);
-  Check(ended && code == 0, "the probe ends with status 0 once the box is dismissed");
-  CloseHandle(process.hThread);
-  CloseHandle(process.hProcess);
+  Check(probe.Ending(10000) == "status 0",
+        "the probe ends with status 0 once the box is dismissed");
 }
 
 void CaseKeyboard(const char* program_path) {
@@ -989,29 +1017,11 @@ void CaseResources(const char* program_path) {
 // shows a form in colours of its own and checks its pixels; its lines come out
 // with the driver's. The program's path is not used.
 void CaseBackendColours(const char*) {
-  wchar_t driver[MAX_PATH] = {};
-  GetModuleFileNameW(nullptr, driver, MAX_PATH);
-  std::wstring probe = driver;
-  probe = probe.substr(0, probe.find_last_of(L"\\/") + 1) + L"backend_probe.exe";
-  std::wstring command = L"\"" + probe + L"\"";
-  STARTUPINFOW startup{};
-  startup.cb = sizeof startup;
-  PROCESS_INFORMATION process{};
-  const bool started = CreateProcessW(probe.c_str(), command.data(), nullptr, nullptr, FALSE, 0,
-                                      nullptr, nullptr, &startup, &process) != 0;
-  Check(started, "backend_probe.exe starts from " + Utf8(probe));
-  if (!started) return;
-  const bool ended = WaitForSingleObject(process.hProcess, 60000) == WAIT_OBJECT_0;
-  DWORD code = 99;
-  if (ended)
-    GetExitCodeProcess(process.hProcess, &code);
-  else
-    TerminateProcess(process.hProcess, 99);
-  Check(ended && code == 0, "backend_probe.exe ends with status 0 (status " +
-                                (ended ? std::to_string(code) : std::string("still running")) +
-                                ")");
-  CloseHandle(process.hThread);
-  CloseHandle(process.hProcess);
+  const Probe probe(L"");
+  Check(probe.Started(), "backend_probe.exe starts from " + Utf8(probe.Path()));
+  if (!probe.Started()) return;
+  const std::string ending = probe.Ending(60000);
+  Check(ending == "status 0", "backend_probe.exe ends with status 0 (" + ending + ")");
 }
 
 }  // namespace
