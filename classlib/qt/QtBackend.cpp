@@ -178,13 +178,8 @@ class QtBackend final : public Backend {
   void QuitMessageLoop() override { QCoreApplication::quit(); }
 
   void ShowMessageBox(const MessageBoxRequest& request) override {
-    QWidget* owner = QApplication::activeWindow();
-    QPointer<PlainMessageBox> box = prepared_box_;
-    prepared_box_ = nullptr;
-    if (!box || box->parentWidget() != owner) {
-      delete box;
-      box = new PlainMessageBox(owner);
-    }
+    MakeBoxFor(QApplication::activeWindow());
+    const QPointer<PlainMessageBox> box = std::exchange(prepared_box_, nullptr);
     box->SetRequest(request);
     box->exec();
     delete box;  // unless its window went first, and took it along
@@ -218,13 +213,8 @@ class QtBackend final : public Backend {
   // glyphs of their texts. The painting goes to an image no one sees;
   // nothing is shown and no event is dispatched.
   void PrepareHiddenWindows() {
-    for (QWidget* window : QApplication::topLevelWidgets()) {
-      if (window->isVisible() || window == prepared_box_ ||
-          window->property(kPreparedProperty).toBool())
-        continue;
-      window->setProperty(kPreparedProperty, true);
-      PaintOnce(window);
-    }
+    for (QWidget* window : QApplication::topLevelWidgets())
+      if (!window->isVisible()) PaintOnce(window);
   }
 
   // A handler that pauses while a window is active may show a message box
@@ -233,19 +223,29 @@ class QtBackend final : public Backend {
   // assistive technology, sees it.
   void PrepareMessageBox() {
     QWidget* owner = QApplication::activeWindow();
-    if (!owner || (prepared_box_ && prepared_box_->parentWidget() == owner)) return;
-    delete prepared_box_;
-    prepared_box_ = new PlainMessageBox(owner);
+    if (!owner || !MakeBoxFor(owner)) return;
     prepared_box_->adjustSize();
     PaintOnce(prepared_box_);
   }
 
-  static void PaintOnce(QWidget* widget) {
-    QImage image(widget->size(), QImage::Format_ARGB32_Premultiplied);
-    widget->render(&image);
+  // Makes the message box for this window, unless one is ready for it;
+  // says whether it made one.
+  bool MakeBoxFor(QWidget* owner) {
+    if (prepared_box_ && prepared_box_->parentWidget() == owner) return false;
+    delete prepared_box_;
+    prepared_box_ = new PlainMessageBox(owner);
+    return true;
   }
 
-  static constexpr char kPreparedProperty[] = "classlib_prepared";
+  // Paints the hidden window into an image no one sees, the first time only.
+  static void PaintOnce(QWidget* window) {
+    if (window->property(kPaintedProperty).toBool()) return;
+    window->setProperty(kPaintedProperty, true);
+    QImage image(window->size(), QImage::Format_ARGB32_Premultiplied);
+    window->render(&image);
+  }
+
+  static constexpr char kPaintedProperty[] = "classlib_painted";
   QApplication* application_ = nullptr;
   QPointer<PlainMessageBox> prepared_box_;
 };

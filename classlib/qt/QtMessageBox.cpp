@@ -37,11 +37,6 @@ PlainMessageBox::PlainMessageBox(QWidget* owner) : QDialog(owner) {
   layout->addWidget(buttons);
 }
 
-PlainMessageBox::PlainMessageBox(const MessageBoxRequest& request, QWidget* owner)
-    : PlainMessageBox(owner) {
-  SetRequest(request);
-}
-
 void PlainMessageBox::SetRequest(const MessageBoxRequest& request) {
   setWindowTitle(QString::fromStdString(request.caption));
   const QString text = QString::fromStdString(request.text);

@@ -17,10 +17,9 @@ class PlainMessageBox final : public QDialog {
  public:
   // The box belongs to the given window, when there is one: a compositor
   // that places windows itself (Wayland) then shows it as that window's
-  // dialog. Made without a request, it can be built ahead of time and given
-  // its request when it is to show.
-  explicit PlainMessageBox(QWidget* owner = nullptr);
-  PlainMessageBox(const MessageBoxRequest& request, QWidget* owner = nullptr);
+  // dialog. It is made without its text, so that it can be made ahead of
+  // time, and takes it with SetRequest.
+  explicit PlainMessageBox(QWidget* owner);
 
   // Takes the caption and text to show next, and sizes itself to them.
   void SetRequest(const MessageBoxRequest& request);

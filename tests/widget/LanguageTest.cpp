@@ -37,7 +37,8 @@ TEST_F(LanguageTest, TheTextBoxMenuSpeaksTheSessionsLanguage) {
 }
 
 TEST_F(LanguageTest, TheMessageBoxButtonReadsOkInEveryLanguage) {
-  const classlib::qt::PlainMessageBox box({"velkaro", "计算结果: 1125.0 平方米", 400});
+  classlib::qt::PlainMessageBox box(nullptr);
+  box.SetRequest({"velkaro", "计算结果: 1125.0 平方米", 400});
   EXPECT_EQ(box.OkButton()->text(), QStringLiteral("OK"));
 }
 
