@@ -1,5 +1,7 @@
 #pragma once
 
+#include <algorithm>
+
 namespace classlib {
 
 struct TSize {
@@ -65,6 +67,36 @@ inline TRect ScaleToDensity(const TRect& design, int pixels_per_inch) {
   const int right = ScaleToDensity(design.left + design.width, pixels_per_inch);
   const int bottom = ScaleToDensity(design.top + design.height, pixels_per_inch);
   return {left, top, right - left, bottom - top};
+}
+
+// The density at which a window designed at this outer rectangle (at 96
+// pixels per inch) fits wholly within an area of this size: the largest one
+// that does when `grow` is set, else the design's own density wherever that
+// fits and the largest smaller one that fits where it does not. A window too
+// big for any area still shows at a quarter of its size.
+inline int DensityToFit(const TRect& design, TSize area, bool grow) {
+  constexpr int kSmallest = kDesignPixelsPerInch / 4;
+  if (design.width <= 0 || design.height <= 0) return kDesignPixelsPerInch;
+  int density = static_cast<int>(std::min(
+      static_cast<long long>(area.width) * kDesignPixelsPerInch / design.width,
+      static_cast<long long>(area.height) * kDesignPixelsPerInch / design.height));
+  if (!grow) density = std::min(density, kDesignPixelsPerInch);
+  // The rectangle scales by its edges, so its size may be a pixel more than
+  // the exact scaling that chose the density.
+  for (; density > kSmallest; --density) {
+    const TRect scaled = ScaleToDensity(design, density);
+    if (scaled.width <= area.width && scaled.height <= area.height) break;
+  }
+  return std::max(density, kSmallest);
+}
+
+// The rectangle moved up and left just enough to lie within the area, and
+// then down and right where the area's top left is still further on: one
+// larger than the area keeps its top left corner in view.
+inline TRect KeptWithin(TRect rect, const TRect& area) {
+  rect.left = std::max(std::min(rect.left, area.left + area.width - rect.width), area.left);
+  rect.top = std::max(std::min(rect.top, area.top + area.height - rect.height), area.top);
+  return rect;
 }
 
 }  // namespace classlib

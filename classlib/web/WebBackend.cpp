@@ -70,7 +70,10 @@ class WebBackend final : public Backend {
     quit_ = false;
     while (!quit_) {
       const int input = web_next_input();
-      if (WebPeer* peer = PeerOfElement(input / 4)) peer->Input(input % 4);
+      if (input == kWebViewChanged)
+        NotifyViewChanged();
+      else if (WebPeer* peer = PeerOfElement(input / 4))
+        peer->Input(input % 4);
     }
   }
 
@@ -79,16 +82,16 @@ class WebBackend final : public Backend {
   }
 
   // The box is placed by the core's rule once the page has laid it out, and
-  // again whenever the visible area changes while it is open.
+  // again whenever the visible area changes while it is open; the windows
+  // behind it then fit the new area too, as they would after it.
   void ShowMessageBox(const MessageBoxRequest& request) override {
     if (rehearsing_) return;
     web_open_box(request.caption.c_str(), request.text.c_str(), request.wrap_width);
-    do {
-      int size[2] = {0, 0};
-      web_box_size(size);
-      const TRect place = CentredIn(ScreenRect(), {size[0], size[1]});
-      web_place_box(place.left, place.top);
-    } while (web_wait_box() != 0);
+    PlaceBox();
+    while (web_wait_box() != 0) {
+      NotifyViewChanged();
+      PlaceBox();
+    }
   }
 
   // The page goes on painting meanwhile; the input that comes in waits in
@@ -129,6 +132,13 @@ class WebBackend final : public Backend {
       if (!rehearsed_address_.empty()) SetLinkAddress(*link.peer, rehearsed_address_);
     }
     links_.clear();
+  }
+
+  void PlaceBox() const {
+    int size[2] = {0, 0};
+    web_box_size(size);
+    const TRect place = CentredIn(ScreenRect(), {size[0], size[1]});
+    web_place_box(place.left, place.top);
   }
 
   std::vector<Link> links_;

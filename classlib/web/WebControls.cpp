@@ -107,14 +107,18 @@ class WebMemo final : public WebControlPeer<MemoPeer> {
     web_set_word_wrap(element_, memo_.WordWrap());
   }
 
+  // By length: a NUL the user pasted is part of the text, not its end.
   std::string Text() const override {
-    char* text = web_text_of(element_);
-    std::string result(text);
+    int length = 0;
+    char* text = web_text_of(element_, &length);
+    std::string result(text, static_cast<std::size_t>(length));
     std::free(text);
     return result;
   }
 
-  void SetText(const std::string& text) override { web_set_text(element_, text.c_str()); }
+  void SetText(const std::string& text) override {
+    web_set_text(element_, text.data(), static_cast<int>(text.size()));
+  }
 
   void SetAccessibleName(const std::string& name) override {
     web_set_accessible_name(element_, name.c_str());
@@ -134,6 +138,10 @@ WebPeer* PeerOfElement(int element) {
 void RegisterElement(int element, WebPeer* peer) { Elements()[element] = peer; }
 
 void UnregisterElement(int element) { Elements().erase(element); }
+
+void NotifyViewChanged() {
+  for (const auto& [element, peer] : Elements()) peer->ViewChanged();
+}
 
 // "MS Sans Serif" and the other desktop faces are rarely there: after them
 // come faces with Chinese characters on Windows, macOS, Linux, Android and

@@ -24,6 +24,14 @@ EM_JS(void, web_start, (), {
     web.elements.push(element);
     return web.elements.length - 1;
   };
+  // A resize comes as one input however many events the browser sends
+  // before the program takes it.
+  addEventListener(
+      "resize", function() {
+        if (web.queue.indexOf(2) < 0) web.push(2);
+      });
+  // The windows stand on the page's one main landmark.
+  web.screen = document.querySelector("main") || document.body;
   web.measure = document.createElement("span");
   web.measure.className = "web-measure";
   web.measure.setAttribute("aria-hidden", "true");
@@ -73,6 +81,13 @@ EM_JS(void, web_visible_area, (int* rect), {
   HEAP32[(rect >> 2) + 3] = root.clientHeight;
 });
 
+EM_JS(int, web_touch_screen, (), { return matchMedia("(pointer: coarse)").matches ? 1 : 0; });
+
+EM_JS(int, web_typing, (), {
+  var focus = document.activeElement;
+  return focus && focus.tagName == "TEXTAREA" ? 1 : 0;
+});
+
 EM_JS(void, web_set_icon, (const char* data, int size), {
   var web = Module.web;
   var blob = new Blob([HEAPU8.slice(data, data + size)], {
@@ -103,7 +118,8 @@ EM_JS(int, web_create_window, (), {
   icon.className = "web-icon";
   icon.alt = "";
   if (web.icon) icon.src = web.icon;
-  var caption = document.createElement("span");
+  // The main window's caption is the page's heading.
+  var caption = document.createElement(web.screen.querySelector("h1") ? "span" : "h1");
   caption.className = "web-caption";
   var close = web.closeBox();
   var client = document.createElement("div");
@@ -116,7 +132,7 @@ EM_JS(int, web_create_window, (), {
   frame.webClient = client;
   frame.webCaption = caption;
   frame.webExtent = extent;
-  document.body.appendChild(frame);
+  web.screen.appendChild(frame);
   web.keepTabIn(frame);
   var id = web.add(frame);
   close.addEventListener(
@@ -125,8 +141,9 @@ EM_JS(int, web_create_window, (), {
 });
 
 EM_JS(void, web_update_window,
-      (int window, const char* caption, int left, int top, int width, int height, int extent_width,
-       int extent_height, const char* background, const char* font),
+      (int window, const char* caption, int left, int top, int width, int height,
+       int pixels_per_inch, int extent_width, int extent_height, const char* background,
+       const char* font),
       {
         var frame = Module.web.elements[window];
         var text = UTF8ToString(caption);
@@ -136,11 +153,27 @@ EM_JS(void, web_update_window,
         frame.style.top = top + "px";
         frame.style.width = width + "px";
         frame.style.height = height + "px";
+        frame.style.setProperty("--scale", pixels_per_inch / 96);
         frame.webClient.style.background = UTF8ToString(background);
         frame.webClient.style.font = UTF8ToString(font);
         frame.webExtent.style.width = extent_width + "px";
         frame.webExtent.style.height = extent_height + "px";
       });
+
+EM_JS(void, web_focus_extent, (int window, int* extent), {
+  var frame = Module.web.elements[window];
+  var focus = document.activeElement;
+  var top = 0;
+  var bottom = 0;
+  if (focus && focus != frame && frame.contains(focus)) {
+    var inner = focus.getBoundingClientRect();
+    var outer = frame.getBoundingClientRect();
+    top = Math.floor(inner.top - outer.top);
+    bottom = Math.ceil(inner.bottom - outer.top);
+  }
+  HEAP32[extent >> 2] = top;
+  HEAP32[(extent >> 2) + 1] = bottom;
+});
 
 EM_JS(void, web_show_window, (int window), {
   var frame = Module.web.elements[window];
@@ -223,7 +256,10 @@ EM_JS(void, web_measure_text, (const char* text, const char* font, int* size), {
   HEAP32[(size >> 2) + 1] = Math.ceil(box.height);
 });
 
-EM_JS(void, web_focus, (int element), { Module.web.elements[element].focus(); });
+// The page is laid out to be wholly in view: giving the focus never scrolls
+// it.
+EM_JS(void, web_focus, (int element),
+      { Module.web.elements[element].focus({preventScroll : true}); });
 
 EM_JS(void, web_remove, (int element), {
   var web = Module.web;
@@ -233,19 +269,20 @@ EM_JS(void, web_remove, (int element), {
   web.elements[element] = null;
 });
 
-// The browser's own encoder: a loop in JavaScript took 40 ms for 1 MB. A
-// UTF-16 unit never takes more than 3 bytes in UTF-8.
-EM_JS(char*, web_text_of, (int control), {
+// The browser's own encoder and decoder: a loop in JavaScript took 40 ms for
+// 1 MB. A UTF-16 unit never takes more than 3 bytes in UTF-8.
+EM_JS(char*, web_text_of, (int control, int* length), {
   var text = Module.web.elements[control].value;
   var room = text.length * 3 + 1;
   var copy = _malloc(room);
   var written = new TextEncoder().encodeInto(text, HEAPU8.subarray(copy, copy + room - 1)).written;
-  HEAPU8[copy + written] = 0;
+  HEAP32[length >> 2] = written;
   return copy;
 });
 
-EM_JS(void, web_set_text, (int control, const char* text),
-      { Module.web.elements[control].value = UTF8ToString(text); });
+EM_JS(void, web_set_text, (int control, const char* text, int length), {
+  Module.web.elements[control].value = new TextDecoder().decode(HEAPU8.subarray(text, text + length));
+});
 
 EM_ASYNC_JS(int, web_next_input, (), {
   var web = Module.web;
@@ -286,11 +323,11 @@ EM_JS(void, web_open_box, (const char* caption, const char* text, int wrap_width
       "click", function() { box.close(); });
   buttons.appendChild(ok);
   box.append(bar, message, buttons);
-  document.body.appendChild(box);
+  web.screen.appendChild(box);
   web.keepTabIn(box);
   web.box = box;
   box.showModal();
-  ok.focus();
+  ok.focus({preventScroll : true});
 });
 
 EM_JS(void, web_box_size, (int* size), {

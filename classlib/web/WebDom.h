@@ -13,16 +13,27 @@ void web_start();
 // The address of the script that runs the program.
 char* web_script_address();
 // The page's visible area, in CSS pixels: its left, top, width and height.
+// It changes as the browser's window is resized or the phone turned, and an
+// on-screen keyboard takes it in part, all of which come as kWebViewChanged.
 void web_visible_area(int* rect);
+// Whether the primary pointer is a finger rather than a mouse.
+int web_touch_screen();
+// Whether the focus is in a text box, where an on-screen keyboard types.
+int web_typing();
 void web_set_icon(const char* data, int size);
 void web_set_page_title(const char* title);
 
 // A window: a frame with a title bar (icon, caption, close box) around a
 // client area that holds the controls and scrolls when it is too small.
 int web_create_window();
+// The frame's own parts (the border, the title bar) are drawn at the
+// window's density, in pixels per inch of the page's CSS pixels.
 void web_update_window(int window, const char* caption, int left, int top, int width, int height,
-                       int extent_width, int extent_height, const char* background,
-                       const char* font);
+                       int pixels_per_inch, int extent_width, int extent_height,
+                       const char* background, const char* font);
+// The top and bottom of the element with the focus, if it is in the window,
+// from the window's top.
+void web_focus_extent(int window, int* extent);
 void web_show_window(int window);
 void web_hide_window(int window);
 
@@ -39,13 +50,15 @@ void web_set_accessible_name(int control, const char* name);
 void web_measure_text(const char* text, const char* font, int* size);
 void web_focus(int element);
 void web_remove(int element);
-// The text box's text, allocated with malloc for the caller to free.
-char* web_text_of(int control);
-void web_set_text(int control, const char* text);
+// The text box's text in UTF-8, allocated with malloc for the caller to
+// free, and its length in bytes: the text may hold NUL characters.
+char* web_text_of(int control, int* length);
+void web_set_text(int control, const char* text, int length);
 
 // Waits for the user's next input and returns it: the element's number times
-// four plus its WebInputKind.
-enum WebInputKind { kWebClick = 0, kWebCloseBox = 1 };
+// four plus its WebInputKind. A change of the visible area is the page's own
+// input: element 0.
+enum WebInputKind { kWebClick = 0, kWebCloseBox = 1, kWebViewChanged = 2 };
 // Asynchronous: the program waits in it while the browser runs.
 __attribute__((import_module("env"), import_name("__asyncjs__web_next_input"))) int
 web_next_input();

@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "classlib/web/WebDom.h"
 #include "classlib/web/WebPeers.h"
 
@@ -5,13 +7,21 @@ namespace classlib::web {
 
 namespace {
 
-// A form's window: a frame drawn by the page at the form's outer rectangle,
-// its client area scrolling over the controls when it is smaller than they
-// need.
+// A form's window: a frame drawn by the page, its client area scrolling over
+// the controls when it is smaller than they need.
+//
+// The page is the window's screen, and a page cannot be panned like a
+// desktop can be searched: the window always lies wholly in its visible
+// area. With a mouse it stands where designed, at the layout's size, and
+// moves up or left just enough where the page is too small for that; it
+// shrinks only where even that cannot hold it. On a touch screen it is as
+// large as the visible area allows, centred in it. Either way the core
+// scales the layout, through the density the window reports.
 class WebForm final : public FormPeer, public WebPeer {
  public:
   explicit WebForm(TForm& form) : form_(form), element_(web_create_window()) {
     RegisterElement(element_, this);
+    Fit();
   }
   ~WebForm() override {
     UnregisterElement(element_);
@@ -20,15 +30,16 @@ class WebForm final : public FormPeer, public WebPeer {
 
   int Element() const { return element_; }
   void* NativeHandle() const override { return reinterpret_cast<void*>(element_); }
-  // The page is laid out in CSS pixels, 96 to the inch; the browser scales
-  // the whole page to the screen by itself.
-  int PixelsPerInch() const override { return 96; }
+  // CSS pixels count 96 to the inch: the window's density is its scale times
+  // that.
+  int PixelsPerInch() const override { return density_; }
 
   void Update() override {
-    const TRect outer = form_.OuterRect();
+    const TRect outer = Place();
     const TSize extent = form_.ClientExtent();
     web_update_window(element_, form_.Caption().c_str(), outer.left, outer.top, outer.width,
-                      outer.height, extent.width, extent.height, CssColour(form_.Color()).c_str(),
+                      outer.height, density_, extent.width, extent.height,
+                      CssColour(form_.Color()).c_str(),
                       CssFont(*form_.Font(), form_.ScreenFontHeight()).c_str());
   }
 
@@ -49,9 +60,52 @@ class WebForm final : public FormPeer, public WebPeer {
     form_.Close();
   }
 
+  void ViewChanged() override {
+    Fit();
+    form_.PixelsPerInchChanged();
+  }
+
  private:
+  // Takes the density at which the window fits the page's visible area. An
+  // on-screen keyboard only covers part of the page for a while: the page
+  // losing height, and nothing else, while the user types in a text box
+  // keeps the window's size, and Place() keeps the text box in view instead.
+  void Fit() {
+    const TRect area = DesktopBackend().ScreenRect();
+    touch_ = web_touch_screen() != 0;
+    keyboard_ = density_ != 0 && area.width == area_.width && area.height < area_.height &&
+                web_typing() != 0;
+    visible_ = area;
+    if (keyboard_) return;
+    area_ = area;
+    density_ = DensityToFit(form_.BoundsRect(), {area.width, area.height}, touch_);
+  }
+
+  // The window's outer rectangle on the page at its density.
+  TRect Place() const {
+    const TRect designed = form_.OuterRect();
+    TRect outer = touch_ ? CentredIn(area_, {designed.width, designed.height})
+                         : KeptWithin(designed, area_);
+    if (keyboard_) {
+      // Up just enough to show the bottom of the focused text box above the
+      // keyboard, and never so far that its top goes out of view.
+      int focus[2] = {0, 0};
+      web_focus_extent(element_, focus);
+      const int bottom = visible_.top + visible_.height;
+      const int up = std::min(outer.top + focus[1] - bottom, outer.top + focus[0] - visible_.top);
+      if (up > 0) outer.top -= up;
+    }
+    return outer;
+  }
+
   TForm& form_;
   const int element_;
+  int density_ = 0;
+  bool touch_ = false;
+  bool keyboard_ = false;
+  // The visible area the window was fitted to, and the one now visible.
+  TRect area_;
+  TRect visible_;
 };
 
 }  // namespace

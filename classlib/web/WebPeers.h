@@ -16,12 +16,16 @@ class WebPeer {
  public:
   virtual ~WebPeer() = default;
   virtual void Input(int kind) = 0;
+  // The page's visible area has changed.
+  virtual void ViewChanged() {}
 };
 
 // The peer whose element has this number, or null once it is gone.
 WebPeer* PeerOfElement(int element);
 void RegisterElement(int element, WebPeer* peer);
 void UnregisterElement(int element);
+// Tells every peer that the page's visible area has changed.
+void NotifyViewChanged();
 
 // The CSS font of a control, with the faces that stand in for it on every
 // platform that has a browser.
