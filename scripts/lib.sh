@@ -23,8 +23,10 @@ TEST_PACKAGES=(googletest libgtest-dev python3 clang-format clang libclang-rt-de
 WINDOWS_PACKAGES=(g++-mingw-w64-x86-64 wine wine64)
 
 # What the page needs: emscripten to build it (with its own sysroot, offline),
-# and a real browser with its driver and selenium to test it.
-WEB_PACKAGES=(cmake ninja-build emscripten python3 chromium chromium-driver python3-selenium)
+# and a real browser with its driver and selenium to test it, and PIL to read
+# the pixels of its screenshots.
+WEB_PACKAGES=(cmake ninja-build emscripten python3 chromium chromium-driver python3-selenium
+              python3-pil)
 
 as_root() {
   if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
@@ -43,6 +45,16 @@ ensure_packages() {
   echo "Installing: ${missing[*]}"
   as_root apt-get update -q
   as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
+}
+
+# Installs the page's test tools from the npm registry (the accessibility
+# audit, axe-core), at the versions tests/web/package-lock.json pins, unless
+# they already are. Debian's npm comes in where no npm is installed.
+ensure_web_test_tools() {
+  local folder=$ROOT/tests/web
+  command -v npm >/dev/null || ensure_packages npm
+  [ "$folder/node_modules/.package-lock.json" -nt "$folder/package-lock.json" ] && return 0
+  npm ci --prefix "$folder" --no-audit --no-fund --loglevel=error
 }
 
 # ensure_locale NAME: generates a locale such as zh_CN.UTF-8 when the C

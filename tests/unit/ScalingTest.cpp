@@ -56,6 +56,56 @@ TEST(ScaleToDensity, ScalesARectangleByItsEdges) {
       << "the size may be a pixel off its own scaling (517.5), the edges never";
 }
 
+// A window that must lie wholly in an area (a page) takes the density that
+// fits it: the largest one where it may grow, else the design's own unless
+// the area is too small for it. The window's size at that density, scaled by
+// its edges, never exceeds the area, and one density more would.
+TEST(DensityToFit, TheLargestDensityWhoseWindowTheAreaHolds) {
+  const TRect design{263, 180, 345, 322};
+  struct Case {
+    TSize area;
+    bool grow;
+    int expected;
+  };
+  const Case cases[] = {
+      {{1024, 625}, false, 96},  // a desktop page: as designed
+      {{345, 322}, false, 96},   {{345, 322}, true, 96},  // exactly the design
+      {{1024, 625}, true, 186},                            // a large touch screen: 625 / 322
+      {{390, 844}, true, 108},  {{844, 390}, true, 116},  // a phone, both ways up
+      {{320, 568}, true, 89},   {{320, 568}, false, 89},  // too narrow: shrinks either way
+      {{600, 200}, false, 59},                            // too low
+      {{20, 20}, false, 24},    {{0, 0}, true, 24},       // never below a quarter
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.area.width) + "x" + std::to_string(c.area.height) +
+                 (c.grow ? " growing" : ""));
+    const int density = DensityToFit(design, c.area, c.grow);
+    EXPECT_EQ(density, c.expected);
+    if (density == 24) continue;
+    const TRect fitted = ScaleToDensity(design, density);
+    EXPECT_LE(fitted.width, c.area.width);
+    EXPECT_LE(fitted.height, c.area.height);
+    if (!c.grow && density == kDesignPixelsPerInch) continue;
+    const TRect larger = ScaleToDensity(design, density + 1);
+    EXPECT_TRUE(larger.width > c.area.width || larger.height > c.area.height);
+  }
+}
+
+TEST(KeptWithin, MovesUpAndLeftJustEnoughAndKeepsTheTopLeftInView) {
+  const TRect area{0, 0, 500, 400};
+  struct Case {
+    TRect rect, expected;
+  };
+  const Case cases[] = {
+      {{100, 50, 345, 322}, {100, 50, 345, 322}},  // already within: unmoved
+      {{263, 180, 345, 322}, {155, 78, 345, 322}},  // just enough up and left
+      {{-20, -5, 100, 100}, {0, 0, 100, 100}},      // back down and right
+      {{263, 180, 600, 500}, {0, 0, 600, 500}},     // larger than the area
+  };
+  for (const Case& c : cases) EXPECT_EQ(KeptWithin(c.rect, area), c.expected);
+  EXPECT_EQ(KeptWithin({263, 180, 345, 322}, {10, 20, 500, 400}), (TRect{165, 98, 345, 322}));
+}
+
 // The program's window on a fake screen of the density under test.
 class ScaledWindowTest : public testing::TestWithParam<int> {
  protected:

@@ -54,6 +54,9 @@ class PageTest(unittest.TestCase):
     width, height = 1024, 768
     # Runs in every page before the page's own scripts.
     page_script = None
+    # A phone's visible area, width and height in CSS pixels, for the cases
+    # that run on one; None for a desktop browser's window.
+    phone = None
 
     @classmethod
     def setUpClass(cls):
@@ -76,8 +79,26 @@ class PageTest(unittest.TestCase):
             self.skipTest("Chromium or chromedriver is not installed")
         self.driver = self.browser.driver
         self.driver.set_window_size(self.width, self.height)
+        if self.phone:
+            self.emulate_phone(*self.phone)
         self.browser.console_errors()  # what earlier cases left in the log
         self.load()
+
+    def emulate_phone(self, width, height):
+        """A touch screen of device scale 3 whose visible area is width x
+        height CSS pixels; called again with the sides swapped, the phone
+        turned."""
+        self.driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
+            "width": width, "height": height, "deviceScaleFactor": 3, "mobile": True})
+        self.driver.execute_cdp_cmd("Emulation.setTouchEmulationEnabled",
+                                    {"enabled": True, "maxTouchPoints": 5})
+        wait_until(lambda: self.js("return [document.documentElement.clientWidth,"
+                                   "        document.documentElement.clientHeight]")
+                   == [width, height], 10, "the phone's visible area")
+
+    def emulate_desktop(self):
+        self.driver.execute_cdp_cmd("Emulation.clearDeviceMetricsOverride", {})
+        self.driver.execute_cdp_cmd("Emulation.setTouchEmulationEnabled", {"enabled": False})
 
     def load(self):
         self.browser.open()
@@ -155,6 +176,29 @@ class ScreenTest(PageTest):
         self.assertEqual([32, 32], self.js(
             "return [arguments[0].naturalWidth, arguments[0].naturalHeight]", icon))
         self.assertTrue(self.js("return vk.win().querySelector('.web-close').offsetWidth > 0"))
+
+    def test_the_frame_is_drawn_exactly_in_its_box(self):
+        # The frame's dark grey line right inside the window's box, and right
+        # outside it the page's blue, darkened where the window casts its
+        # shadow.
+        from io import BytesIO
+        from PIL import Image
+        shot = Image.open(BytesIO(self.driver.get_screenshot_as_png())).convert("RGB")
+        for x, y in ((262, 300), (263 + 345, 300), (400, 179), (400, 180 + 322)):
+            with self.subTest(outside=(x, y)):
+                red, green, blue = shot.getpixel((x, y))
+                self.assertGreater(blue, red + 40)
+        for x, y in ((263, 300), (263 + 344, 300), (400, 180)):
+            with self.subTest(inside=(x, y)):
+                self.assertEqual((64, 64, 64), shot.getpixel((x, y)))
+
+    def test_the_window_and_the_box_share_one_button_face(self):
+        faces = self.js("const c = e => getComputedStyle(e).backgroundColor;"
+                        "return [c(vk.win()), c(vk.client())]")
+        self.click(self.element(AREA))
+        box = self.wait_for_box()
+        faces.append(self.js("return getComputedStyle(arguments[0]).backgroundColor", box))
+        self.assertEqual(1, len(set(faces)), faces)
 
     def test_controls_at_their_designed_places_with_exact_texts(self):
         # text, left, top, and for the controls that do not size themselves,
@@ -307,6 +351,24 @@ class AreaTest(PageTest):
                 self.click(memo())
                 self.keys(*keys)
                 self.assertEqual(expected, self.answer())
+
+    def test_a_nul_character_and_what_follows_it_count(self):
+        # Typed or pasted at the caret, or set: the text after the NUL is part
+        # of the list, which differs from the sample.
+        sample = "\n".join(SAMPLE_LINES) + "\n"
+        table = [
+            ("pasted", "const m = vk.memo(); m.focus();"
+                       "m.setSelectionRange(m.value.length, m.value.length);"
+                       "document.execCommand('insertText', false, arguments[0]);"),
+            ("set", "vk.memo().value += arguments[0];"),
+        ]
+        for way, script in table:
+            with self.subTest(way=way):
+                self.js("vk.memo().value = arguments[0]", sample)
+                self.js(script, "\0" + "11429.3266，3703.6402\n")
+                self.assertEqual(sample + "\0" + "11429.3266，3703.6402\n",
+                                 self.js("return vk.memo().value"))
+                self.assertEqual(REFUSED, self.answer())
 
     def test_the_list_given_with_cr_lf_reads_back_the_same(self):
         # The text box itself keeps LF only; the program reads CR LF.
