@@ -77,9 +77,9 @@ inline TRect ScaleToDensity(const TRect& design, int pixels_per_inch) {
 inline int DensityToFit(const TRect& design, TSize area, bool grow) {
   constexpr int kSmallest = kDesignPixelsPerInch / 4;
   if (design.width <= 0 || design.height <= 0) return kDesignPixelsPerInch;
-  int density = static_cast<int>(std::min(
-      static_cast<long long>(area.width) * kDesignPixelsPerInch / design.width,
-      static_cast<long long>(area.height) * kDesignPixelsPerInch / design.height));
+  int density = static_cast<int>(
+      std::min(static_cast<long long>(area.width) * kDesignPixelsPerInch / design.width,
+               static_cast<long long>(area.height) * kDesignPixelsPerInch / design.height));
   if (!grow) density = std::min(density, kDesignPixelsPerInch);
   // The rectangle scales by its edges, so its size may be a pixel more than
   // the exact scaling that chose the density.

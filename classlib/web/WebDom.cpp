@@ -281,7 +281,8 @@ EM_JS(char*, web_text_of, (int control, int* length), {
 });
 
 EM_JS(void, web_set_text, (int control, const char* text, int length), {
-  Module.web.elements[control].value = new TextDecoder().decode(HEAPU8.subarray(text, text + length));
+  Module.web.elements[control].value =
+      new TextDecoder().decode(HEAPU8.subarray(text, text + length));
 });
 
 EM_ASYNC_JS(int, web_next_input, (), {

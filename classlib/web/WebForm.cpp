@@ -84,8 +84,8 @@ class WebForm final : public FormPeer, public WebPeer {
   // The window's outer rectangle on the page at its density.
   TRect Place() const {
     const TRect designed = form_.OuterRect();
-    TRect outer = touch_ ? CentredIn(area_, {designed.width, designed.height})
-                         : KeptWithin(designed, area_);
+    TRect outer =
+        touch_ ? CentredIn(area_, {designed.width, designed.height}) : KeptWithin(designed, area_);
     if (keyboard_) {
       // Up just enough to show the bottom of the focused text box above the
       // keyboard, and never so far that its top goes out of view.

@@ -68,9 +68,9 @@ TEST(DensityToFit, TheLargestDensityWhoseWindowTheAreaHolds) {
     int expected;
   };
   const Case cases[] = {
-      {{1024, 625}, false, 96},  // a desktop page: as designed
-      {{345, 322}, false, 96},   {{345, 322}, true, 96},  // exactly the design
-      {{1024, 625}, true, 186},                            // a large touch screen: 625 / 322
+      {{1024, 625}, false, 96},                           // a desktop page: as designed
+      {{345, 322}, false, 96},  {{345, 322}, true, 96},   // exactly the design
+      {{1024, 625}, true, 186},                           // a large touch screen: 625 / 322
       {{390, 844}, true, 108},  {{844, 390}, true, 116},  // a phone, both ways up
       {{320, 568}, true, 89},   {{320, 568}, false, 89},  // too narrow: shrinks either way
       {{600, 200}, false, 59},                            // too low
@@ -97,7 +97,7 @@ TEST(KeptWithin, MovesUpAndLeftJustEnoughAndKeepsTheTopLeftInView) {
     TRect rect, expected;
   };
   const Case cases[] = {
-      {{100, 50, 345, 322}, {100, 50, 345, 322}},  // already within: unmoved
+      {{100, 50, 345, 322}, {100, 50, 345, 322}},   // already within: unmoved
       {{263, 180, 345, 322}, {155, 78, 345, 322}},  // just enough up and left
       {{-20, -5, 100, 100}, {0, 0, 100, 100}},      // back down and right
       {{263, 180, 600, 500}, {0, 0, 600, 500}},     // larger than the area
