@@ -331,8 +331,11 @@ EM_JS(void, web_open_box, (const char* caption, const char* text, int wrap_width
   ok.focus({preventScroll : true});
 });
 
+// Measured at the page's top left, where nothing narrows it.
 EM_JS(void, web_box_size, (int* size), {
   var box = Module.web.box;
+  box.style.left = "0px";
+  box.style.top = "0px";
   HEAP32[size >> 2] = box.offsetWidth;
   HEAP32[(size >> 2) + 1] = box.offsetHeight;
 });

@@ -80,25 +80,23 @@ class PageTest(unittest.TestCase):
         self.driver = self.browser.driver
         self.driver.set_window_size(self.width, self.height)
         if self.phone:
-            self.emulate_phone(*self.phone)
+            self.emulate_phone(*self.phone, wait=False)
         self.browser.console_errors()  # what earlier cases left in the log
         self.load()
 
-    def emulate_phone(self, width, height):
+    def emulate_phone(self, width, height, wait=True):
         """A touch screen of device scale 3 whose visible area is width x
         height CSS pixels; called again with the sides swapped, the phone
-        turned."""
+        turned. Waits until the page has the new area, unless there is no
+        page yet."""
         self.driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
             "width": width, "height": height, "deviceScaleFactor": 3, "mobile": True})
         self.driver.execute_cdp_cmd("Emulation.setTouchEmulationEnabled",
                                     {"enabled": True, "maxTouchPoints": 5})
-        wait_until(lambda: self.js("return [document.documentElement.clientWidth,"
-                                   "        document.documentElement.clientHeight]")
-                   == [width, height], 10, "the phone's visible area")
-
-    def emulate_desktop(self):
-        self.driver.execute_cdp_cmd("Emulation.clearDeviceMetricsOverride", {})
-        self.driver.execute_cdp_cmd("Emulation.setTouchEmulationEnabled", {"enabled": False})
+        if wait:
+            wait_until(lambda: self.js("return [document.documentElement.clientWidth,"
+                                       "        document.documentElement.clientHeight]")
+                       == [width, height], 10, "the phone's visible area")
 
     def load(self):
         self.browser.open()
