@@ -26,9 +26,10 @@
 // - DisplayLost(): when the connection to the display breaks (the display
 //   server ended, the user's session went away). It does not return.
 // - TForm::PixelsPerInchChanged(): when a window's density has changed (it
-//   moved to a monitor of another density), after the backend has given the
-//   window the place the system suggests for it. Never from inside another
-//   core call.
+//   moved to a monitor of another density, or the page it stands on changed
+//   size), after the backend has given the window the place the system
+//   suggests for it. Never from inside another core call, except
+//   Backend::ShowMessageBox, while the box is open.
 //
 // Screen density. A layout gives every place, size and font height in pixels
 // at 96 pixels per inch. Each window's peer reports the density it is shown

@@ -31,7 +31,7 @@ EM_JS(void, web_start, (), {
         if (web.queue.indexOf(2) < 0) web.push(2);
       });
   // The windows stand on the page's one main landmark.
-  web.screen = document.querySelector("main") || document.body;
+  web.screen = document.querySelector("main");
   web.measure = document.createElement("span");
   web.measure.className = "web-measure";
   web.measure.setAttribute("aria-hidden", "true");
@@ -82,11 +82,6 @@ EM_JS(void, web_visible_area, (int* rect), {
 });
 
 EM_JS(int, web_touch_screen, (), { return matchMedia("(pointer: coarse)").matches ? 1 : 0; });
-
-EM_JS(int, web_typing, (), {
-  var focus = document.activeElement;
-  return focus && focus.tagName == "TEXTAREA" ? 1 : 0;
-});
 
 EM_JS(void, web_set_icon, (const char* data, int size), {
   var web = Module.web;
@@ -160,12 +155,12 @@ EM_JS(void, web_update_window,
         frame.webExtent.style.height = extent_height + "px";
       });
 
-EM_JS(void, web_focus_extent, (int window, int* extent), {
+EM_JS(void, web_typing_extent, (int window, int* extent), {
   var frame = Module.web.elements[window];
   var focus = document.activeElement;
   var top = 0;
   var bottom = 0;
-  if (focus && focus != frame && frame.contains(focus)) {
+  if (focus && focus.tagName == "TEXTAREA" && frame.contains(focus)) {
     var inner = focus.getBoundingClientRect();
     var outer = frame.getBoundingClientRect();
     top = Math.floor(inner.top - outer.top);

@@ -18,8 +18,6 @@ char* web_script_address();
 void web_visible_area(int* rect);
 // Whether the primary pointer is a finger rather than a mouse.
 int web_touch_screen();
-// Whether the focus is in a text box, where an on-screen keyboard types.
-int web_typing();
 void web_set_icon(const char* data, int size);
 void web_set_page_title(const char* title);
 
@@ -31,9 +29,9 @@ int web_create_window();
 void web_update_window(int window, const char* caption, int left, int top, int width, int height,
                        int pixels_per_inch, int extent_width, int extent_height,
                        const char* background, const char* font);
-// The top and bottom of the element with the focus, if it is in the window,
-// from the window's top.
-void web_focus_extent(int window, int* extent);
+// Where the user types, if anywhere in the window: the top and bottom of
+// the text box with the focus, from the window's top; else 0 and 0.
+void web_typing_extent(int window, int* extent);
 void web_show_window(int window);
 void web_hide_window(int window);
 

@@ -10,13 +10,13 @@ namespace {
 // A form's window: a frame drawn by the page, its client area scrolling over
 // the controls when it is smaller than they need.
 //
-// The page is the window's screen, and a page cannot be panned like a
-// desktop can be searched: the window always lies wholly in its visible
-// area. With a mouse it stands where designed, at the layout's size, and
-// moves up or left just enough where the page is too small for that; it
-// shrinks only where even that cannot hold it. On a touch screen it is as
-// large as the visible area allows, centred in it. Either way the core
-// scales the layout, through the density the window reports.
+// The page is the window's screen, and the window always lies wholly in its
+// visible area: a person should never have to pan or zoom to find it. With
+// a mouse it stands where designed, at the layout's size, and moves up or
+// left just enough where the page is too small for that; it shrinks only
+// where even that cannot hold it. On a touch screen it is as large as the
+// visible area allows, centred in it. Either way the core scales the
+// layout, through the density the window reports.
 class WebForm final : public FormPeer, public WebPeer {
  public:
   explicit WebForm(TForm& form) : form_(form), element_(web_create_window()) {
@@ -73,8 +73,9 @@ class WebForm final : public FormPeer, public WebPeer {
   void Fit() {
     const TRect area = DesktopBackend().ScreenRect();
     touch_ = web_touch_screen() != 0;
-    keyboard_ = density_ != 0 && area.width == area_.width && area.height < area_.height &&
-                web_typing() != 0;
+    web_typing_extent(element_, typing_);
+    keyboard_ =
+        density_ != 0 && area.width == area_.width && area.height < area_.height && typing_[1] > 0;
     visible_ = area;
     if (keyboard_) return;
     area_ = area;
@@ -89,10 +90,9 @@ class WebForm final : public FormPeer, public WebPeer {
     if (keyboard_) {
       // Up just enough to show the bottom of the focused text box above the
       // keyboard, and never so far that its top goes out of view.
-      int focus[2] = {0, 0};
-      web_focus_extent(element_, focus);
       const int bottom = visible_.top + visible_.height;
-      const int up = std::min(outer.top + focus[1] - bottom, outer.top + focus[0] - visible_.top);
+      const int up =
+          std::min(outer.top + typing_[1] - bottom, outer.top + typing_[0] - visible_.top);
       if (up > 0) outer.top -= up;
     }
     return outer;
@@ -106,6 +106,8 @@ class WebForm final : public FormPeer, public WebPeer {
   // The visible area the window was fitted to, and the one now visible.
   TRect area_;
   TRect visible_;
+  // The text box the user types in, as web_typing_extent() gives it.
+  int typing_[2] = {0, 0};
 };
 
 }  // namespace
