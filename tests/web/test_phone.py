@@ -151,7 +151,7 @@ class PhoneTest(FitTest):
                 self.assert_whole()
                 self.assert_fills_the_view()
 
-    def test_taps_on_the_text_box_links_and_close_boxes(self):
+    def test_taps_on_the_text_box_links_close_boxes_and_buttons(self):
         self.tap(self.js("return vk.memo()"))
         self.assertEqual("text box", self.active_text())
         self.assert_whole()
@@ -168,6 +168,9 @@ class PhoneTest(FitTest):
         self.wait_box_gone()
         self.assert_whole()
         self.tap(self.js("return vk.win().querySelector('.web-close')"))
+        self.wait_ended()
+        self.load()
+        self.tap(self.element(CLOSE))
         self.wait_ended()
 
     def test_every_target_answers_in_24px(self):
