@@ -82,18 +82,23 @@ def answer_times(browser, runs, text=None):
 def main(page_folder, runs):
     work = tempfile.mkdtemp(prefix="velkaro-bench-")
     try:
-        for name in ("index.html", "Velkaro.js", "Velkaro.wasm", "velkaro.ico"):
+        for name in ("index.html", "Velkaro.js", "Velkaro.wasm", "velkaro.ico", "sw.js",
+                     "manifest.webmanifest", "velkaro-192.png", "velkaro-512.png",
+                     "velkaro-maskable-512.png"):
             shutil.copy(os.path.join(page_folder, name), work)
         browser = Browser(work)
         try:
             make_floor(browser, work)
             browser.before_each_page(PROBE)
             # Every start fetches and compiles everything again, as a first
-            # visit does.
+            # visit does, past the page's service worker too.
             browser.driver.execute_cdp_cmd("Network.setCacheDisabled", {"cacheDisabled": True})
+            browser.driver.execute_cdp_cmd("Network.setBypassServiceWorker", {"bypass": True})
             loaded = browser.js("return performance.getEntriesByType('resource')"
                                 ".map(e => e.name).filter(n => !n.startsWith('blob:'))")
-            files = ["index.html"] + sorted({re.sub(r".*/", "", n) for n in loaded})
+            # A first visit also fetches the service worker, which resource
+            # timing does not list.
+            files = ["index.html", "sw.js"] + sorted({re.sub(r".*/", "", n) for n in loaded})
             sizes = {}
             for name in files:
                 with open(os.path.join(work, name), "rb") as data:

@@ -8,6 +8,15 @@ Beside the ICO it writes the PNG files that Linux desktops take from the icon
 theme: icons/velkaro-32.png with the very same pixels, and larger renderings of
 the same design, each pixel repeated as a block (nearest-neighbour scaling), so
 that menus and software centres show the icon crisp at the size they ask for.
+For the page installed as an app it writes, beside the page's manifest in web/,
+the two sizes a web app manifest asks for, web/velkaro-192.png and
+web/velkaro-512.png, rendered the same way, and a maskable icon,
+web/velkaro-maskable-512.png: phones cut app icons into circles, squircles or
+rounded squares, so that icon has to fill its whole square with an opaque
+background and keep the design inside the central circle that every such mask
+leaves whole. Its background is
+the page's own blue, and the design is scaled by the largest whole number of
+pixels that keeps every drawn pixel inside that circle.
 """
 import os
 import struct
@@ -94,7 +103,50 @@ def ico(image):
 
 
 # The sizes of the PNG renderings, in pixels; the first is the ICO's own.
+# 192 and 512 are the two sizes a web app manifest needs; both are whole
+# multiples of 32, so their blocks are all the same size. A browser may fetch
+# one of them with the page, so they keep the icon's own 16 colours as a
+# palette, at a third of the size of full colour.
 PNG_SIZES = [32, 48, 64, 128, 256]
+WEB_PNG_SIZES = [192, 512]
+
+# The maskable icon's size, its background and the radius of the circle that
+# every launcher's mask leaves whole, 40% of the size. The background is the
+# page's own blue (#3a6ea5), so the icon on the home screen matches the page it
+# opens; the design's black boundary, yellow corner marks, green field and red
+# pin all stand out against it, where white would glare around a small design
+# and black would swallow the boundary.
+MASKABLE_SIZE = 512
+MASKABLE_BACKGROUND = (0x3A, 0x6E, 0xA5)
+SAFE_RADIUS = 0.4 * MASKABLE_SIZE
+
+
+def encode_png(rows, size, colour_type, palette_chunks=b""):
+    """A size x size PNG from its rows of pixel bytes, RGBA (6), RGB (2) or
+    one palette index a byte (3, with its PLTE and tRNS chunks)."""
+    data = b"".join(b"\x00" + row for row in rows)  # no filter on any row
+    header = struct.pack(">IIBBBBB", size, size, 8, colour_type, 0, 0, 0)
+    return (b"\x89PNG\r\n\x1a\n" + png_chunk(b"IHDR", header) + palette_chunks
+            + png_chunk(b"IDAT", zlib.compress(data, 9)) + png_chunk(b"IEND", b""))
+
+
+def png_chunk(kind, data):
+    return (struct.pack(">I", len(data)) + kind + data
+            + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF))
+
+
+def palette_png(image, size):
+    """The image at size x size, as png() draws it, with the 16 colours and
+    a 17th, fully transparent, as its palette."""
+    clear = len(PALETTE)
+    rows = []
+    for y in range(size):
+        source = image[y * SIZE // size]
+        rows.append(bytes(clear if source[x * SIZE // size] is CLEAR
+                          else source[x * SIZE // size] for x in range(size)))
+    plte = png_chunk(b"PLTE", b"".join(bytes(colour) for colour in PALETTE + [(0, 0, 0)]))
+    trns = png_chunk(b"tRNS", b"\xff" * len(PALETTE) + b"\x00")
+    return encode_png(rows, size, 3, plte + trns)
 
 
 def png(image, size):
@@ -102,18 +154,56 @@ def png(image, size):
     rows = []
     for y in range(size):
         source = image[y * SIZE // size]
-        row = bytearray([0])  # no filter
+        row = bytearray()
         for x in range(size):
             c = source[x * SIZE // size]
             row += bytes((0, 0, 0, 0)) if c is CLEAR else bytes(PALETTE[c] + (255,))
         rows.append(bytes(row))
+    return encode_png(rows, size, 6)
 
-    def chunk(kind, data):
-        return (struct.pack(">I", len(data)) + kind + data
-                + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF))
-    header = struct.pack(">IIBBBBB", size, size, 8, 6, 0, 0, 0)
-    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header)
-            + chunk(b"IDAT", zlib.compress(b"".join(rows), 9)) + chunk(b"IEND", b""))
+
+def maskable_layout(image):
+    """The block size and the top left corner of the design in the maskable icon.
+
+    The empty corners of the 32x32 square may be cut away by the mask, so only
+    the drawn pixels have to stay inside the safe circle. Their bounding box is
+    centred in the icon, which keeps the design looking centred under a square
+    mask as much as under a round one; the block size is then the largest whole
+    number for which every corner of every drawn block lies within the circle.
+    Whole blocks keep the pixels crisp, as in the other renderings.
+    """
+    drawn = [(x, y) for y in range(SIZE) for x in range(SIZE) if image[y][x] is not CLEAR]
+    left = min(x for x, _ in drawn)
+    top = min(y for _, y in drawn)
+    width = max(x for x, _ in drawn) + 1 - left
+    height = max(y for _, y in drawn) + 1 - top
+    centre = MASKABLE_SIZE / 2
+    scale = MASKABLE_SIZE // SIZE
+    while scale > 1:
+        # The design's own origin, so that the drawn part sits in the middle.
+        origin_x = (MASKABLE_SIZE - width * scale) // 2 - left * scale
+        origin_y = (MASKABLE_SIZE - height * scale) // 2 - top * scale
+        if all((origin_x + (x + dx) * scale - centre) ** 2
+               + (origin_y + (y + dy) * scale - centre) ** 2 <= SAFE_RADIUS ** 2
+               for x, y in drawn for dx in (0, 1) for dy in (0, 1)):
+            break
+        scale -= 1
+    return scale, origin_x, origin_y
+
+
+def maskable_png(image):
+    """The maskable icon: the design in whole blocks on an opaque background, as an RGB PNG."""
+    scale, origin_x, origin_y = maskable_layout(image)
+    rows = []
+    for y in range(MASKABLE_SIZE):
+        sy = (y - origin_y) // scale
+        row = bytearray()
+        for x in range(MASKABLE_SIZE):
+            sx = (x - origin_x) // scale
+            c = image[sy][sx] if 0 <= sx < SIZE and 0 <= sy < SIZE else CLEAR
+            row += bytes(MASKABLE_BACKGROUND if c is CLEAR else PALETTE[c])
+        rows.append(bytes(row))
+    return encode_png(rows, MASKABLE_SIZE, 2)
 
 
 if __name__ == "__main__":
@@ -126,3 +216,10 @@ if __name__ == "__main__":
     for size in PNG_SIZES:
         with open(os.path.join(folder, "velkaro-%d.png" % size), "wb") as f:
             f.write(png(image, size))
+    # The page's own, beside its manifest.
+    web = os.path.join(os.path.dirname(output), "web")
+    for size in WEB_PNG_SIZES:
+        with open(os.path.join(web, "velkaro-%d.png" % size), "wb") as f:
+            f.write(palette_png(image, size))
+    with open(os.path.join(web, "velkaro-maskable-%d.png" % MASKABLE_SIZE), "wb") as f:
+        f.write(maskable_png(image))

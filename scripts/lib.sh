@@ -23,10 +23,10 @@ TEST_PACKAGES=(googletest libgtest-dev python3 clang-format clang libclang-rt-de
 WINDOWS_PACKAGES=(g++-mingw-w64-x86-64 wine wine64)
 
 # What the page needs: emscripten to build it (with its own sysroot, offline),
-# and a real browser with its driver and selenium to test it, and PIL to read
-# the pixels of its screenshots.
-WEB_PACKAGES=(cmake ninja-build emscripten python3 chromium chromium-driver python3-selenium
-              python3-pil)
+# nginx to serve it, and a real browser with its driver and selenium to test
+# it, and PIL to read the pixels of its screenshots.
+WEB_PACKAGES=(cmake ninja-build emscripten nginx python3 chromium chromium-driver
+              python3-selenium python3-pil)
 
 as_root() {
   if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
@@ -108,4 +108,44 @@ start_virtual_display() {
     return 1
   fi
   export DISPLAY=":$number"
+}
+
+# nginx is in /usr/sbin, which is not on an ordinary user's PATH on Debian.
+NGINX=${VELKARO_NGINX:-/usr/sbin/nginx}
+
+# start_web_server FOLDER PORT WORKDIR: serves FOLDER on
+# http://127.0.0.1:PORT/ through nginx with the project's configuration,
+# scripts/nginx.conf.in, filled in as WORKDIR/nginx.conf; nginx keeps its pid
+# file and temporary folders in WORKDIR too. Returns once nginx listens, and
+# sets WEB_SERVER_PID for stop_web_server.
+start_web_server() {
+  local folder port=$2 workdir=$3 config tries
+  folder=$(cd "$1" && pwd)
+  config=$(<"$ROOT/scripts/nginx.conf.in")
+  # Quoted, so that an & in a path stays an &.
+  config=${config//@FOLDER@/"$folder"}
+  config=${config//@PORT@/"$port"}
+  config=${config//@WORKDIR@/"$workdir"}
+  printf '%s\n' "$config" >"$workdir/nginx.conf"
+  rm -f "$workdir/nginx.pid"
+  "$NGINX" -p "$workdir" -c "$workdir/nginx.conf" -e stderr &
+  WEB_SERVER_PID=$!
+  # nginx writes its pid file once its socket listens, and ends at once when
+  # it cannot listen (the port taken, say), having said why.
+  for ((tries = 0; tries < 200; tries++)); do
+    [ -s "$workdir/nginx.pid" ] && return 0
+    kill -0 "$WEB_SERVER_PID" 2>/dev/null || break
+    sleep 0.05
+  done
+  echo "nginx did not start serving on 127.0.0.1:$port" >&2
+  stop_web_server
+  return 1
+}
+
+# stop_web_server: ends the nginx that start_web_server started, if any.
+stop_web_server() {
+  [ -n "${WEB_SERVER_PID:-}" ] || return 0
+  kill "$WEB_SERVER_PID" 2>/dev/null || true
+  wait "$WEB_SERVER_PID" 2>/dev/null || true
+  WEB_SERVER_PID=
 }

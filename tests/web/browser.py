@@ -1,62 +1,102 @@
 """The page in a real browser, for the tests and the benchmark.
 
-Each Browser serves a folder from its own HTTP server on 127.0.0.1 (a free
-port) and drives its own headless Chromium with a profile folder of its own,
-so that nothing depends on, or touches, what else runs on the machine.
+Each Browser serves a folder through its own nginx on 127.0.0.1 (a free
+port), with the project's configuration as ./scripts/serve-web uses it, and
+drives its own headless Chromium with a profile folder of its own, so that
+nothing depends on, or touches, what else runs on the machine.
 """
 
-import functools
-import http.server
 import os
+import pathlib
 import shutil
+import socket
+import subprocess
 import tempfile
-import threading
 import time
 
 CHROMIUM = os.environ.get("VELKARO_CHROMIUM", "/usr/lib/chromium/chromium")
 CHROMEDRIVER = os.environ.get("VELKARO_CHROMEDRIVER", "/usr/bin/chromedriver")
+# nginx is in /usr/sbin, which is not on an ordinary user's PATH on Debian.
+NGINX = os.environ.get("VELKARO_NGINX", "/usr/sbin/nginx")
+NGINX_CONFIG = pathlib.Path(__file__).resolve().parents[2] / "scripts" / "nginx.conf.in"
 # The host that the program's links lead to; the browser resolves it to the
-# test's own server, so that following a link never leaves the machine.
+# test's own server, which answers it with a page of its own, so that
+# following a link never leaves the machine.
 LINK_HOST = "www.vk.example"
 
 
-class QuietHandler(http.server.SimpleHTTPRequestHandler):
-    extensions_map = {**http.server.SimpleHTTPRequestHandler.extensions_map,
-                      ".wasm": "application/wasm", ".js": "text/javascript"}
-
-    def log_message(self, *args):
-        pass
-
-    def do_GET(self):
-        # The author's site, as the links reach it in the tests: a page of its
-        # own, so that following a link logs no error.
-        if self.headers.get("Host", "").split(":")[0] == LINK_HOST:
-            body = b"<!DOCTYPE html><title>GPS</title><p>GPS"
-            self.send_response(200)
-            self.send_header("Content-Type", "text/html")
-            self.send_header("Content-Length", str(len(body)))
-            self.end_headers()
-            self.wfile.write(body)
-            return
-        super().do_GET()
+def free_port():
+    """A port of 127.0.0.1 that nothing listens on at the moment."""
+    with socket.socket() as probe:
+        probe.bind(("127.0.0.1", 0))
+        return probe.getsockname()[1]
 
 
 class Server:
-    """A static file server for one folder, in a thread of this process."""
+    """nginx serving one folder with the project's configuration
+    (scripts/nginx.conf.in), with its configuration, pid file, log and
+    temporary folders in a folder of its own."""
 
     def __init__(self, folder):
-        handler = functools.partial(QuietHandler, directory=folder)
-        self.httpd = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
-        self.port = self.httpd.server_address[1]
-        self.thread = threading.Thread(target=self.httpd.serve_forever, daemon=True)
-        self.thread.start()
+        self.workdir = tempfile.mkdtemp(prefix="velkaro-nginx-")
+        self.log = os.path.join(self.workdir, "error.log")
+        self.process = None
+        try:
+            # Another program may take the free port before nginx does: then
+            # nginx ends, and another port is tried.
+            for _ in range(5):
+                self.port = free_port()
+                if self._start(os.path.abspath(folder)):
+                    return
+            raise RuntimeError("nginx found no free port:\n" + self.errors())
+        except BaseException:
+            self.close()
+            raise
+
+    def _start(self, folder):
+        """Starts nginx on self.port; False when the port was taken."""
+        config = NGINX_CONFIG.read_text(encoding="utf-8")
+        for placeholder, value in (("@FOLDER@", folder), ("@PORT@", str(self.port)),
+                                   ("@WORKDIR@", self.workdir)):
+            config = config.replace(placeholder, value)
+        config_path = os.path.join(self.workdir, "nginx.conf")
+        with open(config_path, "w", encoding="utf-8") as file:
+            file.write(config)
+        pid_path = os.path.join(self.workdir, "nginx.pid")
+        with open(self.log, "wb") as log:
+            self.process = subprocess.Popen([NGINX, "-p", self.workdir, "-c", config_path,
+                                             "-e", "stderr"],
+                                            stdin=subprocess.DEVNULL, stdout=log, stderr=log)
+        # nginx writes its pid file once its socket listens, and ends when it
+        # cannot listen.
+        wait_until(lambda: self.process.poll() is not None or
+                   (os.path.exists(pid_path) and os.path.getsize(pid_path) > 0),
+                   15, "nginx to listen")
+        if self.process.poll() is None:
+            return True
+        if "Address already in use" in self.errors():
+            return False
+        raise RuntimeError("nginx did not start:\n" + self.errors())
+
+    def errors(self):
+        """What nginx logged: why it did not start, and the files it did not find."""
+        with open(self.log, encoding="utf-8", errors="replace") as log:
+            return log.read()
 
     def url(self, path=""):
         return "http://127.0.0.1:%d/%s" % (self.port, path)
 
     def close(self):
-        self.httpd.shutdown()
-        self.httpd.server_close()
+        try:
+            if self.process and self.process.poll() is None:
+                self.process.terminate()
+                try:
+                    self.process.wait(10)
+                except subprocess.TimeoutExpired:
+                    self.process.kill()
+                    self.process.wait()
+        finally:
+            shutil.rmtree(self.workdir, ignore_errors=True)
 
 
 def wait_until(condition, timeout=10.0, message="the condition"):

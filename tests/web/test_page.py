@@ -57,13 +57,22 @@ class PageTest(unittest.TestCase):
     # A phone's visible area, width and height in CSS pixels, for the cases
     # that run on one; None for a desktop browser's window.
     phone = None
+    # Whether each case starts with the page loaded and the window shown.
+    load_at_start = True
+    # The page's address on the class's server.
+    page_path = "index.html"
+
+    @classmethod
+    def served_folder(cls):
+        """The folder the class's server serves: the built page."""
+        return PAGE
 
     @classmethod
     def setUpClass(cls):
         cls.browser = None
         if not PAGE or not have_browser():
             return
-        cls.browser = Browser(PAGE, cls.width, cls.height)
+        cls.browser = Browser(cls.served_folder(), cls.width, cls.height)
         if cls.page_script:
             cls.browser.before_each_page(cls.page_script)
 
@@ -82,7 +91,8 @@ class PageTest(unittest.TestCase):
         if self.phone:
             self.emulate_phone(*self.phone, wait=False)
         self.browser.console_errors()  # what earlier cases left in the log
-        self.load()
+        if self.load_at_start:
+            self.load()
 
     def emulate_phone(self, width, height, wait=True):
         """A touch screen of device scale 3 whose visible area is width x
@@ -99,7 +109,7 @@ class PageTest(unittest.TestCase):
                        == [width, height], 10, "the phone's visible area")
 
     def load(self):
-        self.browser.open()
+        self.browser.open(self.page_path)
         self.js(PAGE_HELPERS)
         wait_until(lambda: self.js("return vk.shown()"), 20, "the window")
 
@@ -236,11 +246,19 @@ class ScreenTest(PageTest):
     def test_tab_title_and_icon(self):
         self.assertEqual("Velkaro", self.driver.title)
         ico = (SOURCE / "resources" / "velkaro.ico").read_bytes()
-        served = self.driver.execute_async_script(
-            "const done = arguments[0];"
-            "fetch(document.querySelector('link[rel=icon]').href).then(r => r.arrayBuffer())"
-            ".then(b => { let s = ''; new Uint8Array(b).forEach(c => s += String.fromCharCode(c));"
-            "             done(btoa(s)); });")
+        # The server's Content-Security-Policy lets the page show a blob:
+        # image but no script fetch one: reading the icon back takes a page
+        # loaded with the policy set aside.
+        self.driver.execute_cdp_cmd("Page.setBypassCSP", {"enabled": True})
+        try:
+            self.load()
+            served = self.driver.execute_async_script(
+                "const done = arguments[0];"
+                "fetch(document.querySelector('link[rel=icon]').href).then(r => r.arrayBuffer())"
+                ".then(b => { let s = ''; new Uint8Array(b).forEach(c => s += String.fromCharCode(c));"
+                "             done(btoa(s)); });")
+        finally:
+            self.driver.execute_cdp_cmd("Page.setBypassCSP", {"enabled": False})
         self.assertEqual(ico, base64.b64decode(served))
 
     def test_fonts_are_the_systems_own(self):
@@ -250,8 +268,11 @@ class ScreenTest(PageTest):
             self.assertIn(face, family)
         self.assertEqual(0, self.js("return document.fonts.size"))
         loaded = self.js("return performance.getEntriesByType('resource').map(e => e.name)")
-        names = sorted({name.rsplit("/", 1)[-1] for name in loaded if not name.startswith("blob:")})
-        self.assertEqual(["Velkaro.js", "Velkaro.wasm", "velkaro.ico"], names)
+        names = {name.rsplit("/", 1)[-1] for name in loaded if not name.startswith("blob:")}
+        # The browser may also look at the app's manifest and an icon it names.
+        names -= {"manifest.webmanifest", "velkaro-192.png", "velkaro-512.png",
+                  "velkaro-maskable-512.png"}
+        self.assertEqual({"Velkaro.js", "Velkaro.wasm", "velkaro.ico"}, names)
 
 
 class KeyboardTest(PageTest):
