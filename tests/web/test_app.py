@@ -97,6 +97,8 @@ class CopiedPageTest(PageTest):
 
 
 class InstallTest(CopiedPageTest):
+    phone = (390, 844)
+
     def test_installable_with_its_manifest(self):
         installability_errors = lambda: self.driver.execute_cdp_cmd(
             "Page.getInstallabilityErrors", {})["installabilityErrors"]
@@ -131,6 +133,8 @@ class InstallTest(CopiedPageTest):
 
 
 class OfflineTest(CopiedPageTest):
+    phone = (390, 844)
+
     def test_after_one_visit_it_starts_with_no_server(self):
         self.wait_kept()
         self.browser.server.close()
