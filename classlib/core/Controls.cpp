@@ -177,15 +177,32 @@ void TControl::ApplyProperty(const LayoutProperty& property, const HandlerLookup
     TComponent::ApplyProperty(property, handlers);
 }
 
+// A control that the layout gives no TabOrder has the one it took when it was
+// added: the number of windowed controls added before it, as a desktop
+// library numbers them. So it follows those created before it, and never
+// jumps ahead of them. Where a number is given, it wins over the same number
+// taken by default; equal numbers otherwise keep the order of creation.
 std::vector<TWinControl*> TWinControl::TabList() const {
-  std::vector<TWinControl*> list;
+  struct Place {
+    int order;
+    bool by_default;
+    TWinControl* control;
+  };
+  std::vector<Place> places;
+  int added = 0;
   for (TControl* control : controls_) {
     auto* windowed = dynamic_cast<TWinControl*>(control);
-    if (windowed && windowed->TabStop()) list.push_back(windowed);
+    if (!windowed) continue;
+    const bool by_default = windowed->TabOrder() < 0;
+    if (windowed->TabStop())
+      places.push_back({by_default ? added : windowed->TabOrder(), by_default, windowed});
+    ++added;
   }
-  std::stable_sort(list.begin(), list.end(), [](const TWinControl* a, const TWinControl* b) {
-    return a->TabOrder() < b->TabOrder();
+  std::stable_sort(places.begin(), places.end(), [](const Place& a, const Place& b) {
+    return a.order != b.order ? a.order < b.order : !a.by_default && b.by_default;
   });
+  std::vector<TWinControl*> list;
+  for (const Place& place : places) list.push_back(place.control);
   return list;
 }
 

@@ -140,6 +140,54 @@ class TPlainForm final : public TForm {
   std::string layout_;
 };
 
+// Four controls that take the focus, A to D in the layout's order.
+class TTabForm final : public TForm {
+ public:
+  TButton* A = nullptr;
+  TButton* B = nullptr;
+  TMemo* C = nullptr;
+  TButton* D = nullptr;
+  explicit TTabForm(std::string layout) : TForm(nullptr), layout_(std::move(layout)) {
+    Field("A", A);
+    Field("B", B);
+    Field("C", C);
+    Field("D", D);
+  }
+  const char* ClassName() const override { return "TTabForm"; }
+  std::string_view Layout() const override { return layout_; }
+
+ private:
+  std::string layout_;
+};
+
+TEST(TabOrder, AControlWithoutOneTakesItsPlaceInCreationOrder) {
+  struct Case {
+    std::vector<std::string> orders;  // per control, "" for none
+    std::string expected;
+  };
+  const Case cases[] = {
+      {{"", "", "", ""}, "ABCD"},     // none: the layout's order
+      {{"2", "1", "0", ""}, "CBAD"},  // D after those created before it
+      {{"", "0", "", ""}, "BACD"},    // B placed first
+      {{"", "", "", "1"}, "ADBC"},    // D placed second
+  };
+  const char* names[] = {"A", "B", "C", "D"};
+  const char* classes[] = {"TButton", "TButton", "TMemo", "TButton"};
+  for (const Case& c : cases) {
+    std::string layout = "object F: TTabForm\n";
+    for (int i = 0; i < 4; ++i) {
+      layout += std::string("  object ") + names[i] + ": " + classes[i] + "\n";
+      if (!c.orders[i].empty()) layout += "    TabOrder = " + c.orders[i] + "\n";
+      layout += "  end\n";
+    }
+    TTabForm form(layout + "end\n");
+    form.Load();
+    std::string order;
+    for (const TWinControl* control : form.TabList()) order += control->Name();
+    EXPECT_EQ(order, c.expected) << layout;
+  }
+}
+
 TEST(FormPlacement, IsWhereDesignedOrCentredOnTheScreen) {
   const std::string size = "  Left = 263\n  Top = 180\n  Width = 345\n  Height = 322\n";
   TPlainForm designed("object F: TPlainForm\n" + size + "end\n");
