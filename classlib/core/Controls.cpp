@@ -185,24 +185,28 @@ void TControl::ApplyProperty(const LayoutProperty& property, const HandlerLookup
 std::vector<TWinControl*> TWinControl::TabList() const {
   struct Place {
     int order;
-    bool by_default;
-    TWinControl* control;
+    bool given;
   };
-  std::vector<Place> places;
+  const auto precedes = [](const Place& a, const Place& b) {
+    return a.order < b.order || (a.order == b.order && a.given && !b.given);
+  };
+  std::vector<TWinControl*> list;
+  std::vector<Place> places;  // in step with list
   int added = 0;
   for (TControl* control : controls_) {
     auto* windowed = dynamic_cast<TWinControl*>(control);
     if (!windowed) continue;
-    const bool by_default = windowed->TabOrder() < 0;
-    if (windowed->TabStop())
-      places.push_back({by_default ? added : windowed->TabOrder(), by_default, windowed});
+    const bool given = windowed->TabOrder() >= 0;
+    const Place place{given ? windowed->TabOrder() : added, given};
     ++added;
+    if (!windowed->TabStop()) continue;
+    // In before the first control it precedes, so that equal places keep
+    // the order of creation.
+    std::size_t at = 0;
+    while (at < places.size() && !precedes(place, places[at])) ++at;
+    list.insert(list.begin() + static_cast<std::ptrdiff_t>(at), windowed);
+    places.insert(places.begin() + static_cast<std::ptrdiff_t>(at), place);
   }
-  std::stable_sort(places.begin(), places.end(), [](const Place& a, const Place& b) {
-    return a.order != b.order ? a.order < b.order : !a.by_default && b.by_default;
-  });
-  std::vector<TWinControl*> list;
-  for (const Place& place : places) list.push_back(place.control);
   return list;
 }
 
