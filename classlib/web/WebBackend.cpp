@@ -23,7 +23,7 @@ namespace {
 
 class WebBackend final : public Backend {
  public:
-  void Start() override { web_start(); }
+  void Start() override { web_start(kWebClick, kWebCloseBox, kWebViewChanged); }
 
   // The browser's console is where a page's developer looks.
   void ReportStartFailure(const std::string& line) override {
@@ -69,11 +69,12 @@ class WebBackend final : public Backend {
     ShowLinkAddresses();
     quit_ = false;
     while (!quit_) {
-      const int input = web_next_input();
-      if (input == kWebViewChanged)
+      int kind = 0;
+      const int element = web_next_input(&kind);
+      if (kind == kWebViewChanged)
         NotifyViewChanged();
-      else if (WebPeer* peer = PeerOfElement(input / 4))
-        peer->Input(input % 4);
+      else if (WebPeer* peer = PeerOfElement(element))
+        peer->Input(kind);
     }
   }
 

@@ -53,7 +53,7 @@ class WebControlPeer : public Base, public WebPeer {
 class WebLabel final : public WebControlPeer<LabelPeer> {
  public:
   WebLabel(TLabel& label, int window)
-      : WebControlPeer(label, web_create_control(window, label.IsLink() ? kWebLink : kWebLabel)),
+      : WebControlPeer(label, web_create_control(window, label.IsLink() ? "link" : "label")),
         label_(label) {}
 
   void Update() override {
@@ -86,7 +86,7 @@ class WebLabel final : public WebControlPeer<LabelPeer> {
 class WebButton final : public WebControlPeer<ButtonPeer> {
  public:
   WebButton(TButton& button, int window)
-      : WebControlPeer(button, web_create_control(window, kWebButton)), button_(button) {}
+      : WebControlPeer(button, web_create_control(window, "button")), button_(button) {}
 
   void Update() override { Show(button_.Caption(), "", ""); }
 
@@ -99,7 +99,7 @@ class WebButton final : public WebControlPeer<ButtonPeer> {
 class WebMemo final : public WebControlPeer<MemoPeer> {
  public:
   WebMemo(TMemo& memo, int window)
-      : WebControlPeer(memo, web_create_control(window, kWebTextBox)), memo_(memo) {}
+      : WebControlPeer(memo, web_create_control(window, "text box")), memo_(memo) {}
 
   void Update() override {
     Show("", CssColour(memo_.Font()->Color()), "");

@@ -6,14 +6,16 @@
 
 #include <emscripten.h>
 
-EM_JS(void, web_start, (), {
+EM_JS(void, web_start, (int click, int close_box, int view_changed), {
   if (Module.web) return;
   var web = {elements : [null], queue : [], wake : null, box : null, icon : ""};
+  web.input = {click : click, closeBox : close_box, viewChanged : view_changed};
   Module.web = web;
-  // Input is only queued here; the program takes it from the queue when it is
-  // ready for it, as a desktop program takes its messages.
-  web.push = function(input) {
-    web.queue.push(input);
+  // Input is only queued here, an element and a kind; the program takes it
+  // from the queue when it is ready for it, as a desktop program takes its
+  // messages.
+  web.push = function(element, kind) {
+    web.queue.push([ element, kind ]);
     if (web.wake) {
       var wake = web.wake;
       web.wake = null;
@@ -28,7 +30,8 @@ EM_JS(void, web_start, (), {
   // before the program takes it.
   addEventListener(
       "resize", function() {
-        if (web.queue.indexOf(2) < 0) web.push(2);
+        if (!web.queue.some(function(input) { return input[1] == web.input.viewChanged; }))
+          web.push(0, web.input.viewChanged);
       });
   // The windows stand on the page's one main landmark.
   web.screen = document.querySelector("main");
@@ -36,16 +39,16 @@ EM_JS(void, web_start, (), {
   web.measure.className = "web-measure";
   web.measure.setAttribute("aria-hidden", "true");
   document.body.appendChild(web.measure);
-  // Tab and Shift+Tab go round the controls of a window or a box, and never
-  // on to the browser: the page is the whole screen of this program.
+  // Tab and Shift+Tab go round the controls of a window or a box, in the
+  // order its chain gives, and never on to the browser: the page is the
+  // whole screen of this program.
   web.keepTabIn = function(scope) {
+    scope.webChain = [];
     scope.addEventListener(
         "keydown", function(event) {
           if (event.key != "Tab" || event.altKey || event.ctrlKey || event.metaKey) return;
           event.preventDefault();
-          var chain = Array.prototype.filter.call(
-              scope.querySelectorAll(".web-client button, .web-client textarea, .web-box-ok"),
-              function(element) { return !element.disabled; });
+          var chain = scope.webChain.filter(function(element) { return !element.disabled; });
           if (!chain.length) return;
           var at = chain.indexOf(document.activeElement);
           var step = event.shiftKey ? chain.length - 1 : 1;
@@ -131,7 +134,7 @@ EM_JS(int, web_create_window, (), {
   web.keepTabIn(frame);
   var id = web.add(frame);
   close.addEventListener(
-      "click", function() { web.push(id * 4 + 1); });
+      "click", function() { web.push(id, web.input.closeBox); });
   return id;
 });
 
@@ -170,6 +173,13 @@ EM_JS(void, web_typing_extent, (int window, int* extent), {
   HEAP32[(extent >> 2) + 1] = bottom;
 });
 
+EM_JS(void, web_set_tab_chain, (int window, const int* elements, int count), {
+  var web = Module.web;
+  var chain = [];
+  for (var i = 0; i < count; i++) chain.push(web.elements[HEAP32[(elements >> 2) + i]]);
+  web.elements[window].webChain = chain;
+});
+
 EM_JS(void, web_show_window, (int window), {
   var frame = Module.web.elements[window];
   frame.hidden = false;
@@ -177,33 +187,40 @@ EM_JS(void, web_show_window, (int window), {
 
 EM_JS(void, web_hide_window, (int window), { Module.web.elements[window].hidden = true; });
 
-EM_JS(int, web_create_control, (int window, int kind), {
+EM_JS(int, web_create_control, (int window, const char* kind_name), {
   var web = Module.web;
+  var kind = UTF8ToString(kind_name);
   var element;
-  if (kind == 0) {
+  if (kind == "label") {
     element = document.createElement("span");
-  } else if (kind == 1) {
+    element.className = "web-label";
+  } else if (kind == "link") {
     element = document.createElement("a");
+    element.className = "web-label web-link";
     element.target = "_blank";
     element.rel = "noopener";
     element.tabIndex = -1;
-  } else if (kind == 2) {
+  } else if (kind == "button") {
     element = document.createElement("button");
+    element.className = "web-button";
     element.type = "button";
   } else {
     element = document.createElement("textarea");
+    element.className = "web-memo";
     element.spellcheck = false;
   }
-  element.className = [ "web-label", "web-label web-link", "web-button", "web-memo" ][kind];
+  // The text a control shows is a node of its own: an update changes it,
+  // and nothing else the element holds. A text box's text is its value.
+  if (kind != "text box") element.webText = element.appendChild(document.createTextNode(""));
   web.elements[window].webClient.appendChild(element);
   var id = web.add(element);
-  if (kind == 1 || kind == 2) {
+  if (kind == "link" || kind == "button") {
     // A link is the program handler to run, not a place for the browser to
     // go to on its own.
     element.addEventListener(
         "click", function(event) {
           event.preventDefault();
-          web.push(id * 4);
+          web.push(id, web.input.click);
         });
   }
   return id;
@@ -214,7 +231,7 @@ EM_JS(void, web_update_control,
        int decoration, const char* colour, const char* background),
       {
         var element = Module.web.elements[control];
-        if (element.tagName != "TEXTAREA") element.textContent = UTF8ToString(text);
+        if (element.tagName != "TEXTAREA") element.webText.data = UTF8ToString(text);
         var style = element.style;
         style.left = left + "px";
         style.top = top + "px";
@@ -280,10 +297,12 @@ EM_JS(void, web_set_text, (int control, const char* text, int length), {
       new TextDecoder().decode(HEAPU8.subarray(text, text + length));
 });
 
-EM_ASYNC_JS(int, web_next_input, (), {
+EM_ASYNC_JS(int, web_next_input, (int* kind), {
   var web = Module.web;
   if (!web.queue.length) await new Promise(function(resolve) { web.wake = resolve; });
-  return web.queue.shift();
+  var input = web.queue.shift();
+  HEAP32[kind >> 2] = input[1];
+  return input[0];
 });
 
 EM_JS(void, web_open_box, (const char* caption, const char* text, int wrap_width), {
@@ -321,6 +340,7 @@ EM_JS(void, web_open_box, (const char* caption, const char* text, int wrap_width
   box.append(bar, message, buttons);
   web.screen.appendChild(box);
   web.keepTabIn(box);
+  box.webChain = [ok];
   web.box = box;
   box.showModal();
   ok.focus({preventScroll : true});

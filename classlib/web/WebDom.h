@@ -6,10 +6,16 @@
 // draws and queues: it never calls into C++, so nothing runs while the
 // program waits inside one of the asynchronous calls below.
 
+// The kinds of input that web_next_input gives, defined here only:
+// web_start hands them to the page's JavaScript. A change of the visible
+// area is the input of no element (0).
+enum WebInputKind { kWebClick, kWebCloseBox, kWebViewChanged };
+
 extern "C" {
 
-// Prepares the element table and the input queue, once.
-void web_start();
+// Prepares the element table and the input queue, once, with the numbers of
+// the kinds of input.
+void web_start(int click, int close_box, int view_changed);
 // The address of the script that runs the program.
 char* web_script_address();
 // The page's visible area, in CSS pixels: its left, top, width and height.
@@ -33,11 +39,13 @@ void web_update_window(int window, const char* caption, int left, int top, int w
 // the text box with the focus, from the window's top; else 0 and 0.
 void web_typing_extent(int window, int* extent);
 void web_show_window(int window);
+// The elements that Tab goes round in the window, in the core's tab order.
+void web_set_tab_chain(int window, const int* elements, int count);
 void web_hide_window(int window);
 
-// The kinds of control web_create_control makes.
-enum WebControlKind { kWebLabel = 0, kWebLink = 1, kWebButton = 2, kWebTextBox = 3 };
-int web_create_control(int window, int kind);
+// A control in the window, of a kind the page knows by name: "label",
+// "link", "button" or "text box".
+int web_create_control(int window, const char* kind);
 void web_update_control(int control, const char* text, int left, int top, int width, int height,
                         const char* font, int decoration, const char* colour,
                         const char* background);
@@ -53,13 +61,10 @@ void web_remove(int element);
 char* web_text_of(int control, int* length);
 void web_set_text(int control, const char* text, int length);
 
-// Waits for the user's next input and returns it: the element's number times
-// four plus its WebInputKind. A change of the visible area is the page's own
-// input: element 0.
-enum WebInputKind { kWebClick = 0, kWebCloseBox = 1, kWebViewChanged = 2 };
-// Asynchronous: the program waits in it while the browser runs.
-__attribute__((import_module("env"), import_name("__asyncjs__web_next_input"))) int
-web_next_input();
+// Waits for the user's next input: returns the element's number and sets its
+// kind. Asynchronous: the program waits in it while the browser runs.
+__attribute__((import_module("env"), import_name("__asyncjs__web_next_input"))) int web_next_input(
+    int* kind);
 
 // The message box: a modal dialog, placed by web_place_box once its size
 // (web_box_size) is known. web_wait_box returns 0 when the user has dismissed it, 1 when the

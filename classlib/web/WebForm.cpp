@@ -1,4 +1,6 @@
 #include <algorithm>
+#include <cstdint>
+#include <vector>
 
 #include "classlib/web/WebDom.h"
 #include "classlib/web/WebPeers.h"
@@ -47,7 +49,12 @@ class WebForm final : public FormPeer, public WebPeer {
   void SetFocus() override {}
 
   // The page is the screen, and the browser's tab its taskbar button.
+  // Tab goes round the controls in the core's tab order.
   void Show() override {
+    std::vector<int> chain;
+    for (const TWinControl* control : form_.TabList())
+      chain.push_back(static_cast<int>(reinterpret_cast<std::intptr_t>(control->Handle())));
+    web_set_tab_chain(element_, chain.data(), static_cast<int>(chain.size()));
     web_set_page_title(Application->Title().c_str());
     web_show_window(element_);
   }
