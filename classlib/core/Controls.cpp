@@ -229,8 +229,7 @@ TSize TWinControl::ClientExtent() const {
 }
 
 void TWinControl::ChildChanged() {
-  for (TControl* control : controls_)
-    if (auto* memo = dynamic_cast<TMemo*>(control)) memo->UpdateAccessibleName();
+  for (TControl* control : controls_) control->SiblingChanged();
 }
 
 void TWinControl::FontChanged() {

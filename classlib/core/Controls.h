@@ -73,6 +73,9 @@ class TControl : public TComponent {
 
   // Takes the parent's font again, when the control still follows it.
   void ParentFontChanged(const TFont& parent_font);
+  // Called by the parent whenever one of its controls has changed, this one
+  // included: what a control takes from its neighbours may have changed.
+  virtual void SiblingChanged() {}
 
  protected:
   friend class TForm;  // shows every control again when the density changes
@@ -133,8 +136,7 @@ class TWinControl : public TControl {
  private:
   friend class TControl;  // keeps controls_ in step with SetParent
   void FontChanged();
-  // A child changed: the accessible names that its neighbours take from it
-  // may have changed too.
+  // A child changed: every child hears of it.
   void ChildChanged();
 
   int tab_order_ = -1;
@@ -209,9 +211,10 @@ class TMemo final : public TWinControl {
 
   void ApplyProperty(const LayoutProperty& property, const HandlerLookup& handlers) override;
   void CreatePeer(Backend& backend, FormPeer& form) override;
+  // The labels above the box may have changed, and with them its name.
+  void SiblingChanged() override { UpdateAccessibleName(); }
 
  private:
-  friend class TWinControl;
   MemoPeer* Editor() const { return static_cast<MemoPeer*>(Peer()); }
   // Tells the peer the accessible name when it has changed.
   void UpdateAccessibleName();
