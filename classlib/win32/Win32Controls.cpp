@@ -6,10 +6,8 @@
 
 namespace classlib::win32 {
 
-TControl* ControlOf(HWND window) {
-  const auto* state =
-      reinterpret_cast<const ControlState*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-  return state ? state->control : nullptr;
+const ControlState* ControlStateOf(HWND window) {
+  return reinterpret_cast<const ControlState*>(GetWindowLongPtrW(window, GWLP_USERDATA));
 }
 
 namespace {
@@ -17,7 +15,7 @@ namespace {
 // What every control's window shares: it shows one control, in that
 // control's font, at the control's place in the form's scrolled client area.
 template <class Base>
-class Win32Control : public Base {
+class Win32Control : public Base, public ChildWindow {
  public:
   ~Win32Control() override {
     if (IsWindow(window_)) DestroyWindow(window_);
@@ -32,7 +30,7 @@ class Win32Control : public Base {
  protected:
   Win32Control(TControl& control, Win32Form& form, const wchar_t* window_class, DWORD style,
                DWORD ex_style)
-      : form_(form), state_{&control} {
+      : form_(form), state_{&control, this} {
     window_ = CreateWindowExW(ex_style, window_class, L"", WS_CHILD | WS_VISIBLE | style, 0, 0, 0,
                               0, form.Window(), nullptr, GetModuleHandleW(nullptr), nullptr);
     if (!window_) FailWithLastError("cannot create the window of " + control.Name());
@@ -87,6 +85,19 @@ class Win32Label final : public Win32Control<LabelPeer> {
     return extent;
   }
 
+  // A label paints its background in its own colour, unless it is
+  // transparent: then the form's background, painted beneath it, shows
+  // through.
+  LRESULT Colours(HDC dc) const override {
+    SetTextColor(dc, ToColorRef(label_.Font()->Color()));
+    SetBkMode(dc, TRANSPARENT);
+    if (label_.Transparent()) return reinterpret_cast<LRESULT>(GetStockObject(NULL_BRUSH));
+    // Every device context carries a brush whose colour it sets itself, so
+    // no brush has to be kept for each label.
+    SetDCBrushColor(dc, ToColorRef(label_.Color()));
+    return reinterpret_cast<LRESULT>(GetStockObject(DC_BRUSH));
+  }
+
  private:
   TLabel& label_;
 };
@@ -100,6 +111,9 @@ class Win32Button final : public Win32Control<ButtonPeer> {
     ShowCaption(button_);
     ShowCommon(button_);
   }
+
+  // As the desktop's own dialogs let Enter press the focused button.
+  bool ClickedByEnter() const override { return true; }
 
  private:
   TButton& button_;
@@ -131,6 +145,14 @@ class Win32Memo final : public Win32Control<MemoPeer> {
   }
 
   void Update() override { ShowCommon(memo_); }
+
+  // A text box keeps the desktop's window colours and shows its text in its
+  // font's colour.
+  LRESULT Colours(HDC dc) const override {
+    SetTextColor(dc, ToColorRef(memo_.Font()->Color()));
+    SetBkColor(dc, GetSysColor(COLOR_WINDOW));
+    return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_WINDOW));
+  }
 
   std::string Text() const override { return Narrow(WindowText(window_)); }
   void SetText(const std::string& text) override { SetWindowTextW(window_, Widen(text).c_str()); }

@@ -12,15 +12,28 @@ namespace classlib::win32 {
 
 class Win32Form;
 
+// What the form's window procedure asks of a control's window, where controls
+// of different kinds answer differently.
+class ChildWindow {
+ public:
+  virtual ~ChildWindow() = default;
+  // Sets the colours of the window's next painting into the device context
+  // and returns the background's brush (WM_CTLCOLORSTATIC, WM_CTLCOLOREDIT),
+  // or 0 for the system's own colours.
+  virtual LRESULT Colours(HDC) const { return 0; }
+  // Whether Enter, pressed while the window has the focus, clicks it.
+  virtual bool ClickedByEnter() const { return false; }
+};
+
 // What the form's window procedure reads of a control's window, behind that
 // window's GWLP_USERDATA for as long as the window exists.
 struct ControlState {
   TControl* control = nullptr;
+  const ChildWindow* window = nullptr;
 };
 
-// The control that a window of a form's client area shows; for no other
-// window.
-TControl* ControlOf(HWND window);
+// The state of a window of a form's client area; null for any other window.
+const ControlState* ControlStateOf(HWND window);
 
 std::unique_ptr<LabelPeer> CreateWin32Label(TLabel& label, Win32Form& form);
 std::unique_ptr<ButtonPeer> CreateWin32Button(TButton& button, Win32Form& form);

@@ -18,10 +18,15 @@ bool IsFormWindow(HWND window) {
   return GetWindowLongPtrW(window, GWLP_WNDPROC) == reinterpret_cast<LONG_PTR>(FormProcedure);
 }
 
-// The control behind a window of the form's client area. Only those windows
-// carry a control's state: the form's own carries the form's.
+// The state of a window of the form's client area. Only those windows carry
+// a control's state: the form's own carries the form's.
+const ControlState* ChildState(HWND form, HWND child) {
+  return child && GetParent(child) == form ? ControlStateOf(child) : nullptr;
+}
+
 TControl* ChildControl(HWND form, HWND child) {
-  return child && GetParent(child) == form ? ControlOf(child) : nullptr;
+  const ControlState* state = ChildState(form, child);
+  return state ? state->control : nullptr;
 }
 
 // Each form class has a window class of the same name, registered by its
@@ -116,26 +121,6 @@ void ReleaseBackground(FormState& state) {
   state.owns_background = false;
 }
 
-// A label paints its background in its own colour, unless it is transparent:
-// then the form's background, painted beneath it, shows through.
-LRESULT LabelColours(HDC dc, const TLabel& label) {
-  SetTextColor(dc, ToColorRef(label.Font()->Color()));
-  SetBkMode(dc, TRANSPARENT);
-  if (label.Transparent()) return reinterpret_cast<LRESULT>(GetStockObject(NULL_BRUSH));
-  // Every device context carries a brush whose colour it sets itself, so no
-  // brush has to be kept for each label.
-  SetDCBrushColor(dc, ToColorRef(label.Color()));
-  return reinterpret_cast<LRESULT>(GetStockObject(DC_BRUSH));
-}
-
-// A text box keeps the desktop's window colours and shows its text in its
-// font's colour.
-LRESULT MemoColours(HDC dc, const TMemo& memo) {
-  SetTextColor(dc, ToColorRef(memo.Font()->Color()));
-  SetBkColor(dc, GetSysColor(COLOR_WINDOW));
-  return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_WINDOW));
-}
-
 bool SetControlCursor(const TControl& control) {
   switch (control.Cursor()) {
     case crHandPoint:
@@ -170,14 +155,10 @@ LRESULT CALLBACK FormProcedure(HWND window, UINT message, WPARAM wparam, LPARAM 
       break;
     }
     case WM_CTLCOLORSTATIC:
-      if (const auto* label =
-              dynamic_cast<const TLabel*>(ChildControl(window, reinterpret_cast<HWND>(lparam))))
-        return LabelColours(reinterpret_cast<HDC>(wparam), *label);
-      break;
     case WM_CTLCOLOREDIT:
-      if (const auto* memo =
-              dynamic_cast<const TMemo*>(ChildControl(window, reinterpret_cast<HWND>(lparam))))
-        return MemoColours(reinterpret_cast<HDC>(wparam), *memo);
+      if (const ControlState* child = ChildState(window, reinterpret_cast<HWND>(lparam)))
+        if (const LRESULT brush = child->window->Colours(reinterpret_cast<HDC>(wparam)))
+          return brush;
       break;
     case WM_ERASEBKGND: {
       if (!state->background) break;
@@ -330,8 +311,8 @@ bool HandleFormKey(const MSG& message) {
     if (HWND next = GetNextDlgTabItem(form, message.hwnd, KeyIsDown(VK_SHIFT))) SetFocus(next);
     return true;
   }
-  if (message.wParam == VK_RETURN &&
-      dynamic_cast<const TButton*>(ChildControl(form, message.hwnd))) {
+  const ControlState* child = ChildState(form, message.hwnd);
+  if (message.wParam == VK_RETURN && child && child->window->ClickedByEnter()) {
     SendMessageW(message.hwnd, BM_CLICK, 0, 0);
     return true;
   }
