@@ -282,12 +282,13 @@ EM_JS(void, web_remove, (int element), {
 });
 
 // The browser's own encoder and decoder: a loop in JavaScript took 40 ms for
-// 1 MB. A UTF-16 unit never takes more than 3 bytes in UTF-8.
+// 1 MB. A UTF-16 unit never takes more than 3 bytes in UTF-8; one byte more
+// keeps an empty text's allocation from being none.
 EM_JS(char*, web_text_of, (int control, int* length), {
   var text = Module.web.elements[control].value;
   var room = text.length * 3 + 1;
   var copy = _malloc(room);
-  var written = new TextEncoder().encodeInto(text, HEAPU8.subarray(copy, copy + room - 1)).written;
+  var written = new TextEncoder().encodeInto(text, HEAPU8.subarray(copy, copy + room)).written;
   HEAP32[length >> 2] = written;
   return copy;
 });

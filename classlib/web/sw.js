@@ -9,13 +9,15 @@
 // removes the stores of older builds.
 "use strict";
 
-const STORE = "@VELKARO_STORE@";
+// Every build's store is named with this prefix, and this one's with the
+// digest of its files.
+const PREFIX = "@VELKARO_STORE_PREFIX@";
+const STORE = PREFIX + "@VELKARO_BUILD@";
 // Each file by its address, with the first half of its SHA-256 digest:
 // enough to tell any change, at half the download.
 const FILES = {@VELKARO_FILES@};
 // The folder's own address is its index.html.
 FILES["./"] = FILES["index.html"];
-const PREFIX = STORE.replace(/[^-]*$/, "");
 
 const hex = (digest) =>
   Array.from(new Uint8Array(digest), (byte) => byte.toString(16).padStart(2, "0")).join("");
@@ -29,7 +31,8 @@ const keep = (store, file) =>
   fetch(file, {cache: "no-cache"}).then((response) =>
     response.clone().arrayBuffer().then((body) => crypto.subtle.digest("SHA-256", body))
         .then((digest) => {
-          if (!response.ok || !hex(digest).startsWith(FILES[file])) throw new Error(file + " is not as built");
+          if (!response.ok || !hex(digest).startsWith(FILES[file]))
+            throw new Error(file + " is not as built");
           return store.put(file, response);
         }));
 

@@ -27,7 +27,6 @@ window.vkWorker = {
   ready: () => navigator.serviceWorker.getRegistration().then(r =>
       r && r.active && r.active.state == 'activated' ? caches.keys() : null),
   waiting: () => navigator.serviceWorker.getRegistration().then(r => !!(r && r.waiting)),
-  stores: () => caches.keys(),
 };
 """
 
@@ -179,7 +178,8 @@ class UpdateTest(CopiedPageTest):
         # Once the app is closed, build B takes over, and nothing of A is
         # kept; the next start runs B.
         self.close_app()
-        wait_until(lambda: len(self.stores()) == 1 and store_a not in self.stores(), 20,
+        wait_until(lambda: (lambda stores: len(stores) == 1 and store_a not in stores)(
+            self.stores()), 20,
                    "build B to take over")
         self.open_app()
         self.assertEqual("B", self.build())

@@ -34,6 +34,11 @@ Object.assign(vk, {
   bounded: () => { const root = document.documentElement;
     return root.scrollWidth <= root.clientWidth && root.scrollHeight <= root.clientHeight; },
   fontSize: (e) => parseFloat(getComputedStyle(e).fontSize),
+  // The box wholly in view and centred in it, to within a pixel.
+  boxCentred: () => { const b = vk.box(); if (!b || !vk.inView(b)) return false;
+    const r = b.getBoundingClientRect(), v = visualViewport;
+    return Math.abs(r.left - v.offsetLeft - (v.width - r.width) / 2) <= 1 &&
+           Math.abs(r.top - v.offsetTop - (v.height - r.height) / 2) <= 1; },
 });
 """
 
@@ -72,18 +77,11 @@ class FitTest(PageTest):
 
     def assert_box_centred_in_view(self):
         self.assert_whole("vk.box()", "the message box")
-        left, top, width, height = self.js("return vk.rect(vk.box())")
-        view_left, view_top, view_width, view_height = self.js("return vk.view()")
-        self.assertLessEqual(abs(left - view_left - (view_width - width) / 2), 1)
-        self.assertLessEqual(abs(top - view_top - (view_height - height) / 2), 1)
+        self.assertTrue(self.js("return vk.boxCentred()"), "the box %s is not centred in %s" % (
+            self.js("return vk.rect(vk.box())"), self.js("return vk.view()")))
 
     def wait_box_centred(self):
-        wait_until(lambda: self.js(
-            "const b = vk.box(); if (!b || !vk.inView(b)) return false;"
-            "const r = b.getBoundingClientRect(), v = visualViewport;"
-            "return Math.abs(r.left - v.offsetLeft - (v.width - r.width) / 2) <= 1 &&"
-            "       Math.abs(r.top - v.offsetTop - (v.height - r.height) / 2) <= 1"), 10,
-            "the box centred in view")
+        wait_until(lambda: self.js("return vk.boxCentred()"), 10, "the box centred in view")
 
     def tap(self, element):
         """A finger's tap in the middle of the element, which must be in view
