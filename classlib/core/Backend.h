@@ -21,8 +21,8 @@
 // - TForm::Close(): when the user closes the window (its close box, its
 //   system menu, Alt+F4), after the backend has hidden it. Closing the main
 //   form ends the program.
-// - FailStart(): from Backend::Start() when the toolkit cannot start, with
-//   what failed. It does not return.
+// - FailStart(): from Backend::CheckDisplay() or Backend::Start() when the
+//   toolkit cannot start, with what failed. It does not return.
 // - DisplayLost(): when the connection to the display breaks (the display
 //   server ended, the user's session went away). It does not return.
 // - TForm::PixelsPerInchChanged(): when a window's density has changed (it
@@ -124,7 +124,16 @@ class Backend {
  public:
   virtual ~Backend() = default;
 
-  // Starts the toolkit; calls FailStart() when it cannot.
+  // Checks, cheaply and before anything else, that there is a display the
+  // toolkit can start on; calls FailStart() when there is none, so that a
+  // program without one ends at once. Called by TApplication::Initialize().
+  virtual void CheckDisplay() {}
+  // Starts the toolkit; calls FailStart() when it cannot. The core calls it
+  // once, through StartedBackend(), when it first needs the toolkit: at the
+  // first pause of a form's OnCreate handler, whose time it is part of, or
+  // else just before the first window is shown. Until then only
+  // CheckDisplay(), ReportStartFailure(), ModuleFileName(), Milliseconds(),
+  // Sleep() and QuitMessageLoop() may be called.
   virtual void Start() = 0;
   // Tells the user why the program cannot start, or cannot go on, where the
   // user will see it: the line is complete, the core has composed it.
@@ -175,6 +184,10 @@ class Backend {
 // The backend linked into this program. Each backend defines it; the object
 // lives until the process ends.
 Backend& DesktopBackend();
+
+// The same backend, its toolkit started (Backend::Start()) and given the
+// application's icon the first time the core asks for it.
+Backend& StartedBackend();
 
 // Ends a program that cannot start: "<program file>: <what>", reported
 // through the backend, then exit status 1.

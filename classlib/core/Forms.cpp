@@ -118,7 +118,7 @@ TNotifyEvent TForm::FindHandler(const std::string& name, int line) const {
 TRect TForm::OuterRect() const {
   const TRect scaled = ScaleToDensity(BoundsRect(), PixelsPerInch());
   if (position_ == poScreenCenter)
-    return CentredIn(DesktopBackend().ScreenRect(), {scaled.width, scaled.height});
+    return CentredIn(StartedBackend().ScreenRect(), {scaled.width, scaled.height});
   return scaled;
 }
 
@@ -132,7 +132,7 @@ void TForm::PixelsPerInchChanged() {
 
 void TForm::CreatePeers() {
   if (Peer()) return;
-  Backend& backend = DesktopBackend();
+  Backend& backend = StartedBackend();
   AttachPeer(backend.CreateFormPeer(*this));
   for (TControl* control : CreationOrder()) control->CreatePeer(backend, *Peer());
   // The window's size and scroll extent depend on the controls' sizes.
@@ -181,15 +181,26 @@ void TForm::ApplyProperty(const LayoutProperty& property, const HandlerLookup& h
 
 TApplication::~TApplication() { DestroyComponents(); }
 
+// Only what must come first: the toolkit itself starts when it is first
+// needed, which for a form whose OnCreate pauses is inside that pause.
 void TApplication::Initialize() {
   Backend& backend = DesktopBackend();
-  backend.Start();
+  backend.CheckDisplay();
   if (title_.empty()) title_ = DefaultApplicationTitle(backend.ModuleFileName());
-  backend.SetApplicationIcon(FindResource("MAINICON"));
+}
+
+Backend& StartedBackend() {
+  static Backend& backend = []() -> Backend& {
+    Backend& desktop = DesktopBackend();
+    desktop.Start();
+    desktop.SetApplicationIcon(FindResource("MAINICON"));
+    return desktop;
+  }();
+  return backend;
 }
 
 void TApplication::ShowMessage(const std::string& text) {
-  Backend& backend = DesktopBackend();
+  Backend& backend = StartedBackend();
   backend.ShowMessageBox({title_, text, backend.ScreenRect().width / 2});
 }
 
@@ -205,7 +216,7 @@ void TApplication::Adopt(TForm* form) {
 void TApplication::Run() {
   if (main_form_ && !terminated_) {
     main_form_->Show();
-    if (!terminated_) DesktopBackend().RunMessageLoop();
+    if (!terminated_) StartedBackend().RunMessageLoop();
   }
   main_form_ = nullptr;
   DestroyComponents();

@@ -57,8 +57,9 @@ class TForm : public TWinControl {
   // tab order; creates the widgets first if no pause has.
   void Show();
   // Makes the widgets, hidden, of every form whose OnCreate is running, and
-  // says whether there were any to make. A pause calls it: making them, and
-  // loading the fonts of their texts, then costs no time of its own, and the
+  // says whether there were any to make. A pause calls it: starting the
+  // toolkit, making the widgets and loading the fonts of their texts then
+  // cost no time of their own, and the
   // backend prepares them for showing in the rest of the pause.
   static bool CreatePendingPeers();
   // Closing the application's main form ends the application.
@@ -103,7 +104,9 @@ class TApplication final : public TComponent {
   ~TApplication() override;
   const char* ClassName() const override { return "TApplication"; }
 
-  // Starts the desktop toolkit and sets the default title and the main icon.
+  // Ends the program at once when there is no display, and sets the default
+  // title. The desktop toolkit starts later, when first needed, and gets the
+  // main icon then.
   void Initialize();
 
   // The plain message box: modal to the application, no icon, one OK button

@@ -12,7 +12,8 @@
 
 namespace classlib {
 
-// The pause counts from the call: widgets made at its start are part of it.
+// The pause counts from the call: the toolkit's start and the widgets, when
+// its start makes them, are part of it.
 void Sleep(unsigned milliseconds) {
   Backend& backend = DesktopBackend();
   const std::uint64_t started = backend.Milliseconds();
@@ -31,7 +32,7 @@ HINSTANCE ShellExecuteA(HWND owner, const char* operation, const char* file, con
   if (!file || !*file) return ERROR_FILE_NOT_FOUND;
   // A missing verb means the default one, which for an address is "open".
   if (operation && std::strcmp(operation, "open") != 0) return SE_ERR_NOASSOC;
-  return DesktopBackend().OpenAddress(owner, CompleteAddress(file), show_command)
+  return StartedBackend().OpenAddress(owner, CompleteAddress(file), show_command)
              ? kShellExecuteSucceeded
              : SE_ERR_NOASSOC;
 }

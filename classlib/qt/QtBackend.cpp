@@ -102,9 +102,17 @@ class QuietStderr final {
 
 class QtBackend final : public Backend {
  public:
+  // The connection that the toolkit opens later is tried once here, which
+  // costs a millisecond or two: the toolkit's own start takes tens of them,
+  // and waits for the creation handler's pause.
+  void CheckDisplay() override {
+    chosen_platform = ChooseDisplayPlatform();
+    display_checked_ = true;
+  }
+
   void Start() override {
     if (application_) return;
-    chosen_platform = ChooseDisplayPlatform();
+    if (!display_checked_) CheckDisplay();
     static std::string program_name = std::filesystem::path(ModuleFileName()).filename().string();
     static std::string platform_option = "-platform";
     static std::string platform = chosen_platform.toStdString();
@@ -187,8 +195,10 @@ class QtBackend final : public Backend {
 
   void Sleep(unsigned milliseconds) override {
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
-    PrepareHiddenWindows();
-    PrepareMessageBox();
+    if (application_) {
+      PrepareHiddenWindows();
+      PrepareMessageBox();
+    }
     std::this_thread::sleep_until(end);
   }
 
@@ -246,6 +256,7 @@ class QtBackend final : public Backend {
   }
 
   static constexpr char kPaintedProperty[] = "classlib_painted";
+  bool display_checked_ = false;
   QApplication* application_ = nullptr;
   QPointer<PlainMessageBox> prepared_box_;
 };

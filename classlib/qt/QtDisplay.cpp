@@ -1,6 +1,11 @@
 #include "classlib/qt/QtDisplay.h"
 
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 #include <xcb/xcb.h>
+
+#include <cstring>
 
 #include "classlib/core/Backend.h"
 
@@ -19,6 +24,25 @@ bool XDisplayAnswers(const std::string& name) {
   return answers;
 }
 
+// Whether a Wayland compositor listens on the display's socket, found as
+// libwayland finds it: a name relative to XDG_RUNTIME_DIR, or a full path. A
+// socket handed over by whoever started the program (WAYLAND_SOCKET) is left
+// to the toolkit.
+bool WaylandDisplayAnswers(const std::string& name) {
+  if (!qEnvironmentVariableIsEmpty("WAYLAND_SOCKET")) return true;
+  const std::string path = name.front() == '/' ? name : Environment("XDG_RUNTIME_DIR") + "/" + name;
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  if (path.front() != '/' || path.size() >= sizeof address.sun_path) return false;
+  std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+  const int socket_fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (socket_fd < 0) return true;  // no socket to try with: the toolkit will say
+  const bool answers =
+      connect(socket_fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+  close(socket_fd);
+  return answers;
+}
+
 bool Said(const std::vector<QString>& messages, const char* words) {
   for (const QString& message : messages)
     if (message.contains(QLatin1String(words), Qt::CaseInsensitive)) return true;
@@ -31,11 +55,16 @@ QString ChooseDisplayPlatform() {
   if (!qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) return {};
   const std::string x_display = Environment("DISPLAY");
   const std::string wayland_display = Environment("WAYLAND_DISPLAY");
-  if (!x_display.empty() && (wayland_display.empty() || XDisplayAnswers(x_display)))
-    return QStringLiteral("xcb");
-  if (!wayland_display.empty()) return QStringLiteral("wayland");
-  FailStart(std::string("cannot open a display (neither DISPLAY nor WAYLAND_DISPLAY is set)") +
-            kHint);
+  if (x_display.empty() && wayland_display.empty())
+    FailStart(std::string("cannot open a display (neither DISPLAY nor WAYLAND_DISPLAY is set)") +
+              kHint);
+  if (!x_display.empty() && XDisplayAnswers(x_display)) return QStringLiteral("xcb");
+  if (wayland_display.empty() || !WaylandDisplayAnswers(wayland_display)) {
+    const QString platform =
+        wayland_display.empty() ? QStringLiteral("xcb") : QStringLiteral("wayland");
+    FailStart(StartFailure(platform, {}));
+  }
+  return QStringLiteral("wayland");
 }
 
 std::string StartFailure(const QString& platform, const std::vector<QString>& messages) {

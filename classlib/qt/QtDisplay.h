@@ -15,9 +15,9 @@
 
 namespace classlib::qt {
 
-// The platform plugin to ask for: "xcb" or "wayland", or empty when the user
-// chose one (QT_QPA_PLATFORM) or there is nothing to choose. Ends the
-// program when there is no display at all.
+// The platform plugin to ask for: "xcb" or "wayland", whichever display
+// answers, or empty when the user chose one (QT_QPA_PLATFORM). Ends the
+// program when no display answers.
 QString ChooseDisplayPlatform();
 
 // Why the toolkit could not start on the chosen platform, told from what it

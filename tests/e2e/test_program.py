@@ -2,6 +2,7 @@
 
 import os
 import subprocess
+import tempfile
 import time
 import unittest
 
@@ -222,16 +223,22 @@ class WithoutAWindowManager(DesktopTestCase):
 
 class WithoutADisplay(unittest.TestCase):
     def test_says_so_in_one_line_and_exits_with_status_1(self):
-        env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM")}
-        for display in (None, ":9999"):
-            with self.subTest(display=display):
-                if display:
-                    env["DISPLAY"] = display
-                result = subprocess.run([PROGRAM], env=env, capture_output=True, text=True, timeout=10)
-                self.assertEqual(result.returncode, 1)
-                lines = result.stderr.splitlines()
-                self.assertEqual(len(lines), 1, result.stderr)
-                self.assertIn("cannot open a display", lines[0])
+        base = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM")}
+        with tempfile.TemporaryDirectory() as runtime:
+            for displays, says in (
+                ({}, "neither DISPLAY nor WAYLAND_DISPLAY is set"),
+                ({"DISPLAY": ":9999"}, "the display ':9999' does not answer"),
+                ({"WAYLAND_DISPLAY": "wayland-9999"}, "the Wayland display 'wayland-9999' does not answer"),
+                ({"DISPLAY": ":9999", "WAYLAND_DISPLAY": "wayland-9999"},
+                 "the Wayland display 'wayland-9999' does not answer, and the X display ':9999' does not answer"),
+            ):
+                with self.subTest(displays=displays):
+                    env = dict(base, XDG_RUNTIME_DIR=runtime, **displays)
+                    result = subprocess.run([PROGRAM], env=env, capture_output=True, text=True, timeout=10)
+                    self.assertEqual(result.returncode, 1)
+                    lines = result.stderr.splitlines()
+                    self.assertEqual(len(lines), 1, result.stderr)
+                    self.assertIn("cannot open a display (" + says, lines[0])
 
     def test_a_missing_platform_plugin_is_named_as_such(self):
         env = dict(os.environ, QT_QPA_PLATFORM="no-such-platform")

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -159,6 +161,31 @@ class TTabForm final : public TForm {
  private:
   std::string layout_;
 };
+
+// Initialize() leaves the toolkit alone, and the core starts it once, when it
+// first needs it: in the creation handler's pause, before the widgets it
+// makes there, or else before the window is shown. Each case runs in a fresh
+// process, in which the toolkit has not started yet.
+TEST(ToolkitStartDeathTest, WaitsForThePauseOrTheFirstShow) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const auto starts_when = [](auto make_form) {
+    const fake::FakeBackend& backend = fake::Backend();
+    Application->Initialize();
+    std::fprintf(stderr, "initialized: %d; ", backend.starts);
+    const auto form = make_form();
+    form->Load();
+    std::fprintf(stderr, "loaded: %d; ", backend.starts);
+    form->Show();
+    std::fprintf(stderr, "shown: %d, after %zu widgets", backend.starts,
+                 backend.created_before_start);
+    std::exit(0);
+  };
+  EXPECT_EXIT(starts_when([] { return std::make_unique<TForm1>(nullptr); }),
+              testing::ExitedWithCode(0), "initialized: 0; loaded: 1; shown: 1, after 0 widgets");
+  EXPECT_EXIT(
+      starts_when([] { return std::make_unique<TPlainForm>("object Form: TPlainForm\nend\n"); }),
+      testing::ExitedWithCode(0), "initialized: 0; loaded: 0; shown: 1, after 0 widgets");
+}
 
 TEST(TabOrder, AControlWithoutOneTakesItsPlaceInCreationOrder) {
   struct Case {

@@ -40,7 +40,15 @@ class FakeBackend final : public classlib::Backend {
 
   void Reset() { record = Record(); }
 
-  void Start() override {}
+  // The toolkit starts once in a process, so this is kept apart from the
+  // record: how often it started, and how many peers there were by then.
+  int starts = 0;
+  std::size_t created_before_start = 0;
+
+  void Start() override {
+    ++starts;
+    created_before_start = record.created.size();
+  }
   void ReportStartFailure(const std::string& line) override;
   std::string ModuleFileName() const override { return "/opt/velkaro/bin/velkaro"; }
   void SetApplicationIcon(std::string_view) override {}

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "classlib/core/Backend.h"
 #include "classlib/core/Forms.h"
 
 std::string session_locale = "C.UTF-8";
@@ -24,5 +25,7 @@ int main(int argc, char** argv) {
   setenv("LC_ALL", session_locale.c_str(), 1);
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
   classlib::Application->Initialize();
+  // The tests drive the toolkit before any window needs it.
+  classlib::StartedBackend();
   return RUN_ALL_TESTS();
 }
