@@ -681,14 +681,17 @@ int main(int argc, char** argv) {
     const Program& program = velkaros[v];
     const Starts& own = starts_of(program);
     // Against each floor plus the pause the program makes on purpose.
+    // The raw window's target leaves the toolkit's own start nowhere to go
+    // but into the pause.
     for (const Program& floor : floors) {
       const double ratio = Median(own.map_ms) / (Median(starts_of(floor).map_ms) + kPauseMs);
-      const double target = &floor == &bare ? 1.05 : &floor == &texts ? 1.02 : 0;
+      const double target = &floor == &bare ? 1.05 : &floor == &texts ? 1.02 : 1.03;
       std::snprintf(result, sizeof result, "%.3f", ratio);
+      char target_text[16];
+      std::snprintf(target_text, sizeof target_text, "<= %.2f", target);
       std::printf("| 1. exec -> mapped, over (%s + 200 ms) | %s | %s | %s | %s |\n",
-                  floor.name.c_str(), program.name.c_str(), result,
-                  target ? (&floor == &bare ? "<= 1.05" : "<= 1.02") : "",
-                  target ? Verdict(ratio <= target) : "");
+                  floor.name.c_str(), program.name.c_str(), result, target_text,
+                  Verdict(ratio <= target));
     }
     for (const Program* floor : {&bare, &texts}) {
       const double ratio = Median(own.peak_mib) / Median(starts_of(*floor).peak_mib);
