@@ -10,6 +10,8 @@ set(VELKARO_APP_ID example.vk.Velkaro)
 target_compile_definitions(classlib_qt PRIVATE "CLASSLIB_DESKTOP_FILE_NAME=\"${VELKARO_APP_ID}\"")
 
 install(TARGETS velkaro RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}")
+# The Qt backend, which the program loads when its toolkit starts.
+install(TARGETS classlib_qt_module LIBRARY DESTINATION "${CLASSLIB_QT_MODULE_DIR}")
 install(FILES "resources/${VELKARO_APP_ID}.desktop"
         DESTINATION "${CMAKE_INSTALL_DATADIR}/applications")
 install(FILES "resources/${VELKARO_APP_ID}.metainfo.xml"

@@ -28,6 +28,7 @@
 #include "classlib/qt/QtForm.h"
 #include "classlib/qt/QtFrameExtents.h"
 #include "classlib/qt/QtMessageBox.h"
+#include "classlib/qt/QtModule.h"
 
 namespace classlib::qt {
 
@@ -37,13 +38,13 @@ namespace {
 // it says so in several lines and aborts, and the user should see one clear
 // line instead.
 std::vector<std::pair<QtMsgType, QString>> held_messages;
-QString chosen_platform;
+std::string chosen_platform;
 
 void HoldMessage(QtMsgType type, const QMessageLogContext&, const QString& message) {
   held_messages.emplace_back(type, message);
   if (type == QtFatalMsg) {
-    std::vector<QString> messages;
-    for (const auto& held : held_messages) messages.push_back(held.second);
+    std::vector<std::string> messages;
+    for (const auto& held : held_messages) messages.push_back(held.second.toStdString());
     FailStart(StartFailure(chosen_platform, messages));
   }
 }
@@ -103,8 +104,9 @@ class QuietStderr final {
 class QtBackend final : public Backend {
  public:
   // The connection that the toolkit opens later is tried once here, which
-  // costs a millisecond or two: the toolkit's own start takes tens of them,
-  // and waits for the creation handler's pause.
+  // costs a millisecond or two. The program's loader checks alike before it
+  // loads this module, and the module checks again when it starts, for the
+  // display may have gone meanwhile.
   void CheckDisplay() override {
     chosen_platform = ChooseDisplayPlatform();
     display_checked_ = true;
@@ -115,7 +117,7 @@ class QtBackend final : public Backend {
     if (!display_checked_) CheckDisplay();
     static std::string program_name = std::filesystem::path(ModuleFileName()).filename().string();
     static std::string platform_option = "-platform";
-    static std::string platform = chosen_platform.toStdString();
+    static std::string platform = chosen_platform;
     static char* argv[] = {program_name.data(), platform_option.data(), platform.data(), nullptr};
     static int argc = platform.empty() ? 1 : 3;
 #ifdef CLASSLIB_DESKTOP_FILE_NAME
@@ -265,13 +267,9 @@ class QtBackend final : public Backend {
 
 }  // namespace classlib::qt
 
-namespace classlib {
-
 // Never destroyed: the toolkit's own globals go at exit in an order of their
 // own, and nothing of the class library may outlive them.
-Backend& DesktopBackend() {
-  static Backend* const backend = new qt::QtBackend;
-  return *backend;
+extern "C" __attribute__((visibility("default"))) classlib::Backend* classlib_qt_backend() {
+  static classlib::Backend* const backend = new classlib::qt::QtBackend;
+  return backend;
 }
-
-}  // namespace classlib

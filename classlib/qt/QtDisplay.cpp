@@ -5,6 +5,9 @@
 #include <unistd.h>
 #include <xcb/xcb.h>
 
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
 #include <cstring>
 
 #include "classlib/core/Backend.h"
@@ -15,7 +18,10 @@ namespace {
 
 constexpr char kHint[] = "; start it on a graphical desktop, or on a virtual one with xvfb-run.";
 
-std::string Environment(const char* name) { return qEnvironmentVariable(name).toStdString(); }
+std::string Environment(const char* name) {
+  const char* value = std::getenv(name);
+  return value ? value : "";
+}
 
 bool XDisplayAnswers(const std::string& name) {
   xcb_connection_t* connection = xcb_connect(name.c_str(), nullptr);
@@ -29,7 +35,7 @@ bool XDisplayAnswers(const std::string& name) {
 // socket handed over by whoever started the program (WAYLAND_SOCKET) is left
 // to the toolkit.
 bool WaylandDisplayAnswers(const std::string& name) {
-  if (!qEnvironmentVariableIsEmpty("WAYLAND_SOCKET")) return true;
+  if (!Environment("WAYLAND_SOCKET").empty()) return true;
   const std::string path = name.front() == '/' ? name : Environment("XDG_RUNTIME_DIR") + "/" + name;
   sockaddr_un address{};
   address.sun_family = AF_UNIX;
@@ -43,48 +49,58 @@ bool WaylandDisplayAnswers(const std::string& name) {
   return answers;
 }
 
-bool Said(const std::vector<QString>& messages, const char* words) {
-  for (const QString& message : messages)
-    if (message.contains(QLatin1String(words), Qt::CaseInsensitive)) return true;
-  return false;
+bool Contains(const std::string& text, std::string words) {
+  const auto lower = [](std::string value) {
+    for (char& c : value) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return value;
+  };
+  return lower(text).find(lower(std::move(words))) != std::string::npos;
+}
+
+bool Said(const std::vector<std::string>& messages, const char* words) {
+  return std::any_of(messages.begin(), messages.end(),
+                     [&](const std::string& message) { return Contains(message, words); });
+}
+
+std::string Trimmed(const std::string& text) {
+  const auto first = text.find_first_not_of(" \t\r\n");
+  if (first == std::string::npos) return {};
+  return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
 }
 
 }  // namespace
 
-QString ChooseDisplayPlatform() {
-  if (!qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) return {};
+std::string ChooseDisplayPlatform() {
+  if (!Environment("QT_QPA_PLATFORM").empty()) return {};
   const std::string x_display = Environment("DISPLAY");
   const std::string wayland_display = Environment("WAYLAND_DISPLAY");
   if (x_display.empty() && wayland_display.empty())
     FailStart(std::string("cannot open a display (neither DISPLAY nor WAYLAND_DISPLAY is set)") +
               kHint);
-  if (!x_display.empty() && XDisplayAnswers(x_display)) return QStringLiteral("xcb");
+  if (!x_display.empty() && XDisplayAnswers(x_display)) return "xcb";
   if (wayland_display.empty() || !WaylandDisplayAnswers(wayland_display)) {
-    const QString platform =
-        wayland_display.empty() ? QStringLiteral("xcb") : QStringLiteral("wayland");
-    FailStart(StartFailure(platform, {}));
+    FailStart(StartFailure(wayland_display.empty() ? "xcb" : "wayland", {}));
   }
-  return QStringLiteral("wayland");
+  return "wayland";
 }
 
-std::string StartFailure(const QString& platform, const std::vector<QString>& messages) {
+std::string StartFailure(const std::string& platform, const std::vector<std::string>& messages) {
   const std::string x_display = Environment("DISPLAY");
   const std::string wayland_display = Environment("WAYLAND_DISPLAY");
   // With both set, the X display was tried first and did not answer.
   const std::string x_too =
       x_display.empty() ? std::string() : ", and the X display '" + x_display + "' does not answer";
-  if (platform == QLatin1String("wayland")) {
+  if (platform == "wayland") {
     if (Said(messages, "Could not find the Qt platform plugin \"wayland\""))
       return "cannot open the Wayland display '" + wayland_display +
              "': Qt's Wayland support (Debian package qt6-wayland) is not installed" + x_too + ".";
     return "cannot open a display (the Wayland display '" + wayland_display + "' does not answer" +
            x_too + ")" + kHint;
   }
-  if (platform == QLatin1String("xcb") || Said(messages, "could not connect to display"))
+  if (platform == "xcb" || Said(messages, "could not connect to display"))
     return "cannot open a display (the display '" + x_display + "' does not answer)" + kHint;
-  for (const QString& message : messages)
-    if (!message.trimmed().isEmpty())
-      return "the desktop toolkit cannot start: " + message.trimmed().toStdString();
+  for (const std::string& message : messages)
+    if (!Trimmed(message).empty()) return "the desktop toolkit cannot start: " + Trimmed(message);
   return "the desktop toolkit cannot start.";
 }
 

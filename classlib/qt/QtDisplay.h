@@ -9,7 +9,6 @@
 // goes to the toolkit as its -platform argument, never through the
 // environment, which xdg-open and the browser would inherit.
 
-#include <QString>
 #include <string>
 #include <vector>
 
@@ -18,10 +17,10 @@ namespace classlib::qt {
 // The platform plugin to ask for: "xcb" or "wayland", whichever display
 // answers, or empty when the user chose one (QT_QPA_PLATFORM). Ends the
 // program when no display answers.
-QString ChooseDisplayPlatform();
+std::string ChooseDisplayPlatform();
 
 // Why the toolkit could not start on the chosen platform, told from what it
 // said before it gave up.
-std::string StartFailure(const QString& platform, const std::vector<QString>& messages);
+std::string StartFailure(const std::string& platform, const std::vector<std::string>& messages);
 
 }  // namespace classlib::qt
