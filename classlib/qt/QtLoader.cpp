@@ -102,8 +102,8 @@ class QtLoader final : public Backend {
       if (!std::filesystem::exists(path, missing)) continue;
       // Every symbol now: a module that cannot work says so here, at once.
       if (void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL)) {
-        if (auto* entry = reinterpret_cast<decltype(&classlib_qt_backend)>(
-                dlsym(module, kModuleEntry)))
+        if (auto* entry =
+                reinterpret_cast<decltype(&classlib_qt_backend)>(dlsym(module, kModuleEntry)))
           return entry();
         FailStart("the desktop toolkit cannot start: " + path.string() + " is not its module.");
       }
