@@ -1,0 +1,89 @@
+#!/usr/bin/env python3
+"""Links a program on the web backend and checks its list of waiting calls.
+
+    check_waits.py --only=PATTERN,PATTERN,... LINK COMMAND...
+
+The link runs with -sASYNCIFY_ADVISE, which makes emscripten say, for every
+function that may be on the stack when the program waits, why it thinks so
+and whether the list (-sASYNCIFY_ONLY) instruments it. A function that the
+list leaves out and that is on the stack at a wait ends the page there, so
+the link fails instead when
+
+- a function calls a waiting import (a pause, the wait for input or for the
+  message box) directly, and the list leaves it out;
+- a pattern of the list instruments nothing: it names a function that is no
+  longer there, after a rename, say, and the function it meant is left out.
+
+What emscripten cannot tell is where an indirect call (a virtual function, a
+std::function) leads, so it assumes that any may lead to a wait. The list
+therefore names such functions by their part (any Click(), any handler that
+takes its sender), not by their class, and a new class needs no entry.
+
+The rest of the link's output passes through as it is.
+"""
+
+import re
+import subprocess
+import sys
+
+ADVICE = re.compile(r"^\[asyncify\] (.*?)(?: is an import that can change the state|"
+                    r" can change the state due to (.*)|'s state is set based on the only-list to ([01]))$")
+
+
+def unescape(name):
+    """The function's name as the source spells it: the name section escapes
+    characters such as spaces and parentheses as \\XX."""
+    return re.sub(r"\\([0-9a-f]{2})", lambda hex_digits: chr(int(hex_digits.group(1), 16)), name)
+
+
+def matcher(pattern):
+    """A list pattern as emscripten reads it: '*' is any run of characters,
+    '#' stands for '&'."""
+    parts = (re.escape(part) for part in pattern.replace("#", "&").split("*"))
+    return re.compile(".*".join(parts) + r"\Z", re.DOTALL)
+
+
+def main(argv):
+    if len(argv) < 3 or not argv[1].startswith("--only="):
+        sys.exit(__doc__)
+    patterns = argv[1][len("--only="):].split(",")
+    link = subprocess.run(argv[2:] + ["-sASYNCIFY_ADVISE"], stdout=subprocess.PIPE,
+                          stderr=subprocess.STDOUT, text=True)
+    imports, direct_callers, instrumented = set(), {}, set()
+    for line in link.stdout.splitlines():
+        advice = ADVICE.match(line)
+        if not advice:
+            print(line)
+            continue
+        name, cause, only = advice.groups()
+        name = unescape(name)
+        if cause is not None:
+            direct_callers.setdefault(unescape(cause), set()).add(name)
+        elif only is not None:
+            if only == "1":
+                instrumented.add(name)
+        else:
+            imports.add(name)
+    if link.returncode != 0:
+        return link.returncode
+
+    problems = []
+    # invoke_* carry calls that may throw back into the module (dynCall_*):
+    # where those lead is the indirect calls' question, not a wait of their own.
+    waiting_imports = {name for name in imports if "invoke_" not in name}
+    if not waiting_imports:
+        problems.append("emscripten named no import that waits: the check has nothing to go by")
+    for waiting_import in sorted(waiting_imports):
+        for caller in sorted(direct_callers.get(waiting_import, ())):
+            if caller not in instrumented:
+                problems.append(f"{caller} waits ({waiting_import}) and is not in the list")
+    for pattern in patterns:
+        if not any(matcher(pattern).match(name) for name in instrumented):
+            problems.append(f"the list's {pattern!r} names no function of the program")
+    for problem in problems:
+        print(f"check_waits.py: {problem}", file=sys.stderr)
+    return 1 if problems else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))
