@@ -151,11 +151,7 @@ class QtBackend final : public Backend {
     [[maybe_unused]] const auto written = write(user_stderr, text.data(), text.size());
   }
 
-  std::string ModuleFileName() const override {
-    std::error_code error;
-    const auto path = std::filesystem::read_symlink("/proc/self/exe", error);
-    return error ? std::string() : path.string();
-  }
+  std::string ModuleFileName() const override { return ProgramFile(); }
 
   void SetApplicationIcon(std::string_view icon_file) override {
     QPixmap icon;
@@ -204,11 +200,7 @@ class QtBackend final : public Backend {
     std::this_thread::sleep_until(end);
   }
 
-  std::uint64_t Milliseconds() const override {
-    return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                          std::chrono::steady_clock::now().time_since_epoch())
-                                          .count());
-  }
+  std::uint64_t Milliseconds() const override { return SteadyMilliseconds(); }
 
   // Qt hands the address to xdg-open as a single argument, with no command
   // shell between. A failure is the caller's to report, or not.

@@ -7,8 +7,10 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 
 #include "classlib/core/Backend.h"
 
@@ -102,6 +104,18 @@ std::string StartFailure(const std::string& platform, const std::vector<std::str
   for (const std::string& message : messages)
     if (!Trimmed(message).empty()) return "the desktop toolkit cannot start: " + Trimmed(message);
   return "the desktop toolkit cannot start.";
+}
+
+std::string ProgramFile() {
+  std::error_code error;
+  const auto path = std::filesystem::read_symlink("/proc/self/exe", error);
+  return error ? std::string() : path.string();
+}
+
+std::uint64_t SteadyMilliseconds() {
+  return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                        std::chrono::steady_clock::now().time_since_epoch())
+                                        .count());
 }
 
 }  // namespace classlib::qt

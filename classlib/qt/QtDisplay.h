@@ -9,6 +9,7 @@
 // goes to the toolkit as its -platform argument, never through the
 // environment, which xdg-open and the browser would inherit.
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -22,5 +23,11 @@ std::string ChooseDisplayPlatform();
 // Why the toolkit could not start on the chosen platform, told from what it
 // said before it gave up.
 std::string StartFailure(const std::string& platform, const std::vector<std::string>& messages);
+
+// What the backend and the program's loader both answer without the toolkit:
+// the running program's file, and a clock that never goes back, in whole
+// milliseconds.
+std::string ProgramFile();
+std::uint64_t SteadyMilliseconds();
 
 }  // namespace classlib::qt

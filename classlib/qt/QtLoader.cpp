@@ -39,11 +39,7 @@ class QtLoader final : public Backend {
     [[maybe_unused]] const auto written = write(STDERR_FILENO, text.data(), text.size());
   }
 
-  std::string ModuleFileName() const override {
-    std::error_code error;
-    const auto path = std::filesystem::read_symlink("/proc/self/exe", error);
-    return error ? std::string() : path.string();
-  }
+  std::string ModuleFileName() const override { return ProgramFile(); }
 
   void SetApplicationIcon(std::string_view icon_file) override {
     Toolkit().SetApplicationIcon(icon_file);
@@ -76,11 +72,7 @@ class QtLoader final : public Backend {
     std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
   }
 
-  std::uint64_t Milliseconds() const override {
-    return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                          std::chrono::steady_clock::now().time_since_epoch())
-                                          .count());
-  }
+  std::uint64_t Milliseconds() const override { return SteadyMilliseconds(); }
 
   bool OpenAddress(void* owner, const std::string& address, int show_command) override {
     return Toolkit().OpenAddress(owner, address, show_command);
