@@ -226,10 +226,18 @@ class OneVersion(unittest.TestCase):
                 self.assertIn(before, text)
                 with open(os.path.join(source, path), "w", encoding="utf-8") as f:
                     f.write(text.replace(before, after, 1))
-                result = run(["cmake", "-S", source, "-B", os.path.join(source, "..", "build"),
+                build = os.path.join(source, "..", "build")
+                result = run(["cmake", "-S", source, "-B", build, "-G", "Ninja",
                               "-DVELKARO_TESTS=OFF"], env=env, timeout=300)
                 if message is None:
                     self.assertEqual(result.returncode, 0, result.stderr)
+                    # The package is there to build; CPack's archive of the
+                    # whole working tree is not (scripts/release makes the
+                    # source archive with git archive).
+                    targets = run(["cmake", "--build", build, "--target", "help"], env=env,
+                                  check=True).stdout.split()
+                    self.assertIn("package:", targets)
+                    self.assertNotIn("package_source:", targets)
                     continue
                 self.assertNotEqual(result.returncode, 0)
                 self.assertIn(message, " ".join(result.stderr.split()))
