@@ -14,10 +14,29 @@ install(TARGETS velkaro RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}")
 install(TARGETS classlib_qt_module LIBRARY DESTINATION "${CLASSLIB_QT_MODULE_DIR}")
 install(FILES "resources/${VELKARO_APP_ID}.desktop"
         DESTINATION "${CMAKE_INSTALL_DATADIR}/applications")
-install(FILES "resources/${VELKARO_APP_ID}.metainfo.xml"
+# The metainfo's releases are made from CHANGELOG.md (cmake/Version.cmake).
+configure_file("resources/${VELKARO_APP_ID}.metainfo.xml.in"
+               "${PROJECT_BINARY_DIR}/${VELKARO_APP_ID}.metainfo.xml" @ONLY)
+install(FILES "${PROJECT_BINARY_DIR}/${VELKARO_APP_ID}.metainfo.xml"
         DESTINATION "${CMAKE_INSTALL_DATADIR}/metainfo")
-# The licence, where Debian keeps every package's.
+# The licence and the changelog, where Debian keeps every package's. The
+# changelog is compressed as Debian's tools do it, with no name or time in the
+# gzip header, so that it is the same from build to build.
 install(FILES resources/copyright DESTINATION "${CMAKE_INSTALL_DATADIR}/doc/velkaro")
+set(CPACK_PACKAGE_CONTACT "Velkaro developers <velkaro@vk.example>")
+velkaro_debian_changelog(debian_changelog velkaro "${CPACK_PACKAGE_CONTACT}")
+file(WRITE "${PROJECT_BINARY_DIR}/changelog.Debian" "${debian_changelog}")
+find_program(GZIP gzip REQUIRED)
+execute_process(COMMAND "${GZIP}" -9nc
+                INPUT_FILE "${PROJECT_BINARY_DIR}/changelog.Debian"
+                OUTPUT_FILE "${PROJECT_BINARY_DIR}/changelog.Debian.gz"
+                COMMAND_ERROR_IS_FATAL ANY)
+install(FILES "${PROJECT_BINARY_DIR}/changelog.Debian.gz"
+        DESTINATION "${CMAKE_INSTALL_DATADIR}/doc/velkaro")
+# Every folder the installation makes is 0755, whatever the umask of whoever
+# builds the package: the package's folders carry these modes.
+set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
+    OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 # resources/make-icon.py writes one PNG a size; each goes into the hicolor
 # theme's folder for that size.
 file(GLOB icons CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/resources/icons/velkaro-*.png")
@@ -30,7 +49,6 @@ endforeach()
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME velkaro)
 set(CPACK_PACKAGE_VENDOR vk.example)
-set(CPACK_PACKAGE_CONTACT "Velkaro developers <velkaro@vk.example>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "try the area measurement of a handheld GPS land-area meter")
 set(CPACK_PACKAGE_DESCRIPTION "Velkaro shows, on a PC, how a handheld GPS land-area meter
 measures a plot: its window holds the GPS points of a measured plot, one point
@@ -51,4 +69,9 @@ set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "http://www.vk.example/GPS/")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS fonts-wqy-microhei)
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fcitx5-frontend-qt6, qt6-wayland, qt6-translations-l10n")
+# The source archive is `git archive` of a commit (scripts/release): CPack's
+# package_source target would pack the whole working tree, build folders
+# included. CMake makes that target only where CPackSourceConfig.cmake is, so
+# CPack's source configuration goes under another name that nothing reads.
+set(CPACK_SOURCE_OUTPUT_CONFIG_FILE "${PROJECT_BINARY_DIR}/CPackSourceConfig.unused.cmake")
 include(CPack)

@@ -19,8 +19,14 @@ TEST_PACKAGES=(googletest libgtest-dev python3 clang-format clang libclang-rt-de
                # A Wayland session: GNOME's compositor, XWayland, Qt's Wayland support.
                mutter xwayland qt6-wayland)
 
-# What the Windows build and its tests under Wine need.
-WINDOWS_PACKAGES=(g++-mingw-w64-x86-64 wine wine64)
+# What the Windows build and its tests under Wine need. fonts-wine has the
+# Marlett font, in which Wine draws the caption buttons of every window.
+WINDOWS_PACKAGES=(g++-mingw-w64-x86-64 wine wine64 fonts-wine)
+
+# What scripts/release needs besides the three builds: git for the source,
+# wixl and msibuild for the Windows installer, which runs on a stopped clock
+# (faketime), and Debian's checker of packages for the tests of the .deb.
+RELEASE_PACKAGES=(git python3 wixl msitools faketime lintian)
 
 # What the page needs: emscripten to build it (with its own sysroot, offline),
 # nginx to serve it, and a real browser with its driver and selenium to test

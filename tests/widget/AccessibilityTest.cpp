@@ -96,7 +96,7 @@ TEST(DesktopEntry, TheApplicationNamesTheDesktopEntryThatIsInstalled) {
   const QString name = QGuiApplication::desktopFileName();
   ASSERT_FALSE(name.isEmpty());
   for (const QString& file :
-       {name + QStringLiteral(".desktop"), name + QStringLiteral(".metainfo.xml")})
+       {name + QStringLiteral(".desktop"), name + QStringLiteral(".metainfo.xml.in")})
     EXPECT_TRUE(QFile::exists(QStringLiteral(VELKARO_SOURCE_DIR "/resources/") + file))
         << file.toStdString();
 }

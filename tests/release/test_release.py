@@ -1,0 +1,247 @@
+"""The release that scripts/release leaves in VELKARO_DIST: its files, what is
+in them, and that building it again elsewhere gives the same bytes. Also the
+one-version rule: configuring fails when the version is said two ways."""
+
+import gzip
+import hashlib
+import io
+import os
+import re
+import shutil
+import subprocess
+import tarfile
+import tempfile
+import unittest
+import xml.etree.ElementTree as ElementTree
+import zipfile
+
+SOURCE = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "../.."))
+DIST = os.environ.get("VELKARO_DIST", os.path.join(SOURCE, "dist"))
+# A whole release build, for the reproducibility test.
+RELEASE_DEADLINE = 1500
+
+
+def run(command, **kwargs):
+    return subprocess.run(command, capture_output=True, text=True, **kwargs)
+
+
+def project_version():
+    with open(os.path.join(SOURCE, "CMakeLists.txt"), encoding="utf-8") as f:
+        return re.search(r"^project\(Velkaro VERSION ([0-9.]+) ", f.read(), re.M).group(1)
+
+
+VERSION = project_version()
+FILES = ["velkaro_%s_amd64.deb" % VERSION, "Velkaro-%s-win64.zip" % VERSION,
+         "Velkaro-%s-win64.msi" % VERSION, "velkaro-%s-web.zip" % VERSION,
+         "velkaro-%s.tar.gz" % VERSION]
+
+
+def isolated_environment(workdir, **changes):
+    """The environment with a home and XDG folders of the test's own."""
+    env = dict(os.environ)
+    for name in ("home", "config", "data", "config-dirs", "data-dirs"):
+        os.makedirs(os.path.join(workdir, name), exist_ok=True)
+    env.update(HOME=os.path.join(workdir, "home"),
+               XDG_CONFIG_HOME=os.path.join(workdir, "config"),
+               XDG_DATA_HOME=os.path.join(workdir, "data"),
+               XDG_CONFIG_DIRS=os.path.join(workdir, "config-dirs"),
+               XDG_DATA_DIRS=os.path.join(workdir, "data-dirs"))
+    env.update(changes)
+    return env
+
+
+def read_sums(folder):
+    with open(os.path.join(folder, "SHA256SUMS"), encoding="utf-8") as f:
+        return dict(reversed(line.split("  ", 1)) for line in f.read().splitlines())
+
+
+def built_commit():
+    """The commit the release was built from, as git archive records it."""
+    with open(os.path.join(DIST, "velkaro-%s.tar.gz" % VERSION), "rb") as f:
+        result = subprocess.run(["git", "get-tar-commit-id"], input=gzip.decompress(f.read()),
+                                capture_output=True, check=True)
+    return result.stdout.decode().strip()
+
+
+class ReleaseFiles(unittest.TestCase):
+
+    def test_the_files_and_their_sums(self):
+        self.assertEqual(sorted(os.listdir(DIST)), sorted(FILES + ["SHA256SUMS"]))
+        sums = read_sums(DIST)
+        self.assertEqual(sorted(sums), sorted(FILES))
+        for name, digest in sums.items():
+            with self.subTest(file=name), open(os.path.join(DIST, name), "rb") as f:
+                self.assertEqual(hashlib.sha256(f.read()).hexdigest(), digest)
+        # As the README tells a user to check them.
+        result = run(["sha256sum", "-c", "SHA256SUMS"], cwd=DIST)
+        self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+        for name in FILES:
+            with self.subTest(file=name):
+                self.assertIn(name + ": OK", result.stdout.splitlines())
+
+    def test_the_debian_package_is_as_debian_expects(self):
+        deb = os.path.join(DIST, FILES[0])
+        listing = run(["dpkg-deb", "--contents", deb], check=True).stdout.splitlines()
+        entries = {line.split()[-1]: line.split()[0] for line in listing}
+        folders = {path: mode for path, mode in entries.items() if path.endswith("/")}
+        self.assertIn("./usr/share/doc/velkaro/", folders)
+        self.assertEqual({mode for mode in folders.values()}, {"drwxr-xr-x"}, folders)
+        self.assertEqual(entries["./usr/bin/velkaro"], "-rwxr-xr-x")
+        for path in ("copyright", "changelog.Debian.gz"):
+            self.assertEqual(entries["./usr/share/doc/velkaro/" + path], "-rw-r--r--")
+        self.assertEqual(run(["dpkg-deb", "--field", deb, "Version"]).stdout.strip(), VERSION)
+
+        with tempfile.TemporaryDirectory() as tree:
+            run(["dpkg-deb", "--extract", deb, tree], check=True)
+            with gzip.open(os.path.join(tree, "usr/share/doc/velkaro/changelog.Debian.gz"),
+                           "rt", encoding="utf-8") as f:
+                changelog = f.read()
+            self.assertTrue(changelog.startswith("velkaro (%s) unstable; urgency=medium\n" % VERSION),
+                            changelog)
+            parsed = run(["dpkg-parsechangelog", "-l", "-", "-S", "Version"], input=changelog)
+            self.assertEqual(parsed.stdout.strip(), VERSION, parsed.stderr)
+            metainfo = ElementTree.parse(
+                os.path.join(tree, "usr/share/metainfo/example.vk.Velkaro.metainfo.xml"))
+            newest = metainfo.getroot().find("releases/release")
+            self.assertEqual(newest.get("version"), VERSION)
+            self.assertTrue(newest.findall("description/ul/li"))
+
+        # Lintian's errors fail the package; its warnings are in the README.
+        result = run(["lintian", "--no-tag-display-limit", deb], timeout=600)
+        errors = [line for line in result.stdout.splitlines() if line.startswith("E:")]
+        self.assertEqual(errors, [], result.stdout + result.stderr)
+
+    def test_the_zips_hold_the_program_its_licence_and_notices(self):
+        cases = [
+            (FILES[1], "Velkaro-%s-win64/" % VERSION,
+             {"Velkaro.exe", "LICENSE.txt", "NOTICE-mingw-w64.txt", "NOTICE-gcc-runtime.txt"}),
+            (FILES[3], "velkaro-%s-web/" % VERSION,
+             {"index.html", "Velkaro.js", "Velkaro.wasm", "velkaro.ico", "manifest.webmanifest",
+              "sw.js", "velkaro-192.png", "velkaro-512.png", "velkaro-maskable-512.png",
+              "LICENSE.txt", "NOTICE-emscripten.txt", "_headers"}),
+        ]
+        with open(os.path.join(SOURCE, "LICENSE"), "rb") as f:
+            licence = f.read()
+        for name, top, expected in cases:
+            with self.subTest(file=name), zipfile.ZipFile(os.path.join(DIST, name)) as archive:
+                files = {info.filename[len(top):]: info for info in archive.infolist()
+                         if not info.is_dir()}
+                self.assertTrue(all(info.filename.startswith(top)
+                                    for info in archive.infolist()))
+                self.assertEqual(set(files), expected)
+                self.assertEqual(archive.read(top + "LICENSE.txt"), licence)
+                for file, info in files.items():
+                    mode = info.external_attr >> 16 & 0o777
+                    self.assertEqual(mode, 0o755 if file.endswith(".exe") else 0o644, file)
+
+        with zipfile.ZipFile(os.path.join(DIST, FILES[1])) as archive:
+            program = archive.read("Velkaro-%s-win64/Velkaro.exe" % VERSION)
+        # The version resource says the project's version, in UTF-16.
+        quad = ".".join((VERSION.split(".") + ["0"] * 4)[:4])
+        for text in ("FileVersion\0%s" % quad, "ProductVersion\0%s" % VERSION):
+            with self.subTest(resource=text):
+                self.assertRegex(program, re.escape(text.split("\0")[0].encode("utf-16-le"))
+                                 + b"(\0\0)+" + re.escape(text.split("\0")[1].encode("utf-16-le")))
+        self.assertIn(('version="%s"' % quad).encode(), program)
+
+        with zipfile.ZipFile(os.path.join(DIST, FILES[3])) as archive:
+            headers = archive.read("velkaro-%s-web/_headers" % VERSION).decode()
+        for header in ("Content-Security-Policy: default-src 'self';",
+                       "Cache-Control: no-cache", "X-Content-Type-Options: nosniff",
+                       "Content-Type: application/wasm"):
+            with self.subTest(header=header):
+                self.assertIn("  " + header, headers)
+
+    def test_the_source_archive_is_the_commit(self):
+        with tarfile.open(os.path.join(DIST, FILES[4])) as archive:
+            names = archive.getnames()
+            members = archive.getmembers()
+        tracked = run(["git", "-C", SOURCE, "ls-tree", "-r", "--name-only", built_commit()],
+                      check=True).stdout.split()
+        prefix = "velkaro-%s/" % VERSION
+        self.assertEqual(sorted(name[len(prefix):] for name in names
+                                if name.startswith(prefix) and not name.endswith("/")
+                                and members[names.index(name)].isfile()),
+                         sorted(tracked))
+        self.assertEqual({member.mode for member in members if member.isfile()}, {0o644, 0o755})
+
+
+class Reproducible(unittest.TestCase):
+
+    def test_a_second_build_elsewhere_gives_the_same_files(self):
+        workdir = tempfile.mkdtemp(prefix="velkaro-release-")
+        self.addCleanup(shutil.rmtree, workdir, True)
+        # Another folder, a clone of the commit the release was built from;
+        # another umask, time zone and language.
+        clone = os.path.join(workdir, "another folder", "velkaro")
+        run(["git", "clone", "-q", "--no-checkout", SOURCE, clone], check=True)
+        run(["git", "-C", clone, "checkout", "-q", "--detach", built_commit()], check=True)
+        locales = run(["locale", "-a"]).stdout.split()
+        language = "zh_CN.UTF-8" if "zh_CN.utf8" in locales else "C.UTF-8"
+        env = isolated_environment(workdir, TZ="Pacific/Kiritimati", LC_ALL=language,
+                                   LANG=language)
+        for name in ("VELKARO_DIST", "VELKARO_RELEASE_WORK", "SOURCE_DATE_EPOCH"):
+            env.pop(name, None)
+        result = subprocess.run(["bash", "-c", "umask 0002 && exec ./scripts/release"], cwd=clone,
+                                env=env, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                                stderr=subprocess.STDOUT, text=True, timeout=RELEASE_DEADLINE)
+        self.assertEqual(result.returncode, 0, result.stdout[-5000:])
+        again = os.path.join(clone, "dist")
+        first, second = read_sums(DIST), read_sums(again)
+        differing = sorted(name for name in set(first) | set(second)
+                           if first.get(name) != second.get(name))
+        self.assertEqual(differing, [], "built again in %s under %s" % (clone, language))
+        with open(os.path.join(DIST, "SHA256SUMS"), "rb") as a, \
+                open(os.path.join(again, "SHA256SUMS"), "rb") as b:
+            self.assertEqual(a.read(), b.read())
+
+
+class OneVersion(unittest.TestCase):
+    """Configuring a copy of the source in which the version is said two ways
+    fails, with a line that says where."""
+
+    CASES = [
+        ("nothing", "src/Unit1.layout", "Caption = 'Velkaro v%s'" % VERSION,
+         "Caption = 'Velkaro v%s'" % VERSION, None),
+        ("the caption", "src/Unit1.layout", "Caption = 'Velkaro v%s'" % VERSION,
+         "Caption = 'Velkaro v%s.9'" % VERSION,
+         "The window's caption in src/Unit1.layout says 'Velkaro v%s.9', but "
+         "project(VERSION) is %s" % (VERSION, VERSION)),
+        ("the release notes", "CHANGELOG.md", "## %s - " % VERSION, "## %s.9 - " % VERSION,
+         "CHANGELOG.md: the newest release is %s.9, but project(VERSION) is %s"
+         % (VERSION, VERSION)),
+    ]
+
+    def test_configuring_fails_when_the_versions_differ(self):
+        workdir = tempfile.mkdtemp(prefix="velkaro-version-")
+        self.addCleanup(shutil.rmtree, workdir, True)
+        env = isolated_environment(workdir)
+        for what, path, before, after, message in self.CASES:
+            with self.subTest(what=what):
+                source = os.path.join(workdir, what.replace(" ", "-"), "source")
+                shutil.copytree(SOURCE, source, ignore=shutil.ignore_patterns(
+                    ".git", "build*", "dist", "node_modules"))
+                with open(os.path.join(source, path), encoding="utf-8") as f:
+                    text = f.read()
+                self.assertIn(before, text)
+                with open(os.path.join(source, path), "w", encoding="utf-8") as f:
+                    f.write(text.replace(before, after, 1))
+                build = os.path.join(source, "..", "build")
+                result = run(["cmake", "-S", source, "-B", build, "-G", "Ninja",
+                              "-DVELKARO_TESTS=OFF"], env=env, timeout=300)
+                if message is None:
+                    self.assertEqual(result.returncode, 0, result.stderr)
+                    # The package is there to build; CPack's archive of the
+                    # whole working tree is not (scripts/release makes the
+                    # source archive with git archive).
+                    targets = run(["cmake", "--build", build, "--target", "help"], env=env,
+                                  check=True).stdout.split()
+                    self.assertIn("package:", targets)
+                    self.assertNotIn("package_source:", targets)
+                    continue
+                self.assertNotEqual(result.returncode, 0)
+                self.assertIn(message, " ".join(result.stderr.split()))
+
+
+if __name__ == "__main__":
+    unittest.main()
