@@ -22,6 +22,7 @@ takes its sender), not by their class, and a new class needs no entry.
 The rest of the link's output passes through as it is.
 """
 
+import os
 import re
 import subprocess
 import sys
@@ -47,13 +48,19 @@ def main(argv):
     if len(argv) < 3 or not argv[1].startswith("--only="):
         sys.exit(__doc__)
     patterns = argv[1][len("--only="):].split(",")
+    # Binaryen prints its advice from as many threads as it works on, and
+    # their lines run into each other: on one thread they stay whole.
     link = subprocess.run(argv[2:] + ["-sASYNCIFY_ADVISE"], stdout=subprocess.PIPE,
-                          stderr=subprocess.STDOUT, text=True)
-    imports, direct_callers, instrumented = set(), {}, set()
+                          stderr=subprocess.STDOUT, text=True,
+                          env=dict(os.environ, BINARYEN_CORES="1"))
+    imports, direct_callers, instrumented, unreadable = set(), {}, set(), []
     for line in link.stdout.splitlines():
         advice = ADVICE.match(line)
         if not advice:
-            print(line)
+            if "[asyncify]" in line:
+                unreadable.append(line)
+            else:
+                print(line)
             continue
         name, cause, only = advice.groups()
         name = unescape(name)
@@ -67,7 +74,7 @@ def main(argv):
     if link.returncode != 0:
         return link.returncode
 
-    problems = []
+    problems = [f"emscripten's advice cannot be read: {line}" for line in unreadable]
     # invoke_* carry calls that may throw back into the module (dynCall_*):
     # where those lead is the indirect calls' question, not a wait of their own.
     waiting_imports = {name for name in imports if "invoke_" not in name}
