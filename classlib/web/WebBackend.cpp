@@ -105,7 +105,9 @@ class WebBackend final : public Backend {
   // The page goes on painting meanwhile; the input that comes in waits in
   // the queue, as it would for a desktop program.
   void Sleep(unsigned milliseconds) override {
-    if (!rehearsing_) emscripten_sleep(milliseconds);
+    if (rehearsing_) return;
+    web_lay_out_hidden();
+    emscripten_sleep(milliseconds);
   }
 
   std::uint64_t Milliseconds() const override {

@@ -187,6 +187,16 @@ EM_JS(void, web_show_window, (int window), {
 
 EM_JS(void, web_hide_window, (int window), { Module.web.elements[window].hidden = true; });
 
+// A window made before a pause is laid out once, at its end, while still out
+// of sight, so that showing it after the pause only paints it. Laid out while
+// it was being built, it would be laid out again at every text measurement.
+EM_JS(void, web_lay_out_hidden, (), {
+  Module.web.screen.querySelectorAll(".web-window[hidden]").forEach(function(frame) {
+    frame.classList.add("web-laid-out");
+    frame.offsetWidth;
+  });
+});
+
 EM_JS(int, web_create_control, (int window, const char* kind_name), {
   var web = Module.web;
   var kind = UTF8ToString(kind_name);
