@@ -1,6 +1,8 @@
 """The page against a static floor, side by side in one headless Chromium.
 
-Usage: web_bench.py PAGE_FOLDER RUNS. Prints one Markdown table."""
+Usage: web_bench.py [--earlier FOLDER REVISION] PAGE_FOLDER RUNS. Prints one
+Markdown table; with --earlier, the page built from REVISION (in FOLDER) is
+measured alongside, taking turns with the page and the floor."""
 
 import gzip
 import os
@@ -15,20 +17,43 @@ from browser import Browser, wait_until  # noqa: E402
 
 PAUSE_MS = 200
 ONE_LINE = "11429.3266，3703.6402\n"
+PAGE_FILES = ("index.html", "Velkaro.js", "Velkaro.wasm", "velkaro.ico", "sw.js",
+              "manifest.webmanifest", "velkaro-192.png", "velkaro-512.png",
+              "velkaro-maskable-512.png")
 # The moments, on the page's own clock (0 = navigation start), at which the
 # window and each message box are first shown, taken at the first animation
-# frame after the change (the frame that paints it); and each click.
+# frame after the change (the frame that paints it); each click and key
+# press; and the moments each box is gone, taken once the first frame
+# without it has been laid out and painted (a task queued from that frame's
+# animation callback runs after it), since the browser may leave the work
+# that closing causes to that frame.
 PROBE = """
-window.vkBench = {boxes: [], clicks: []};
+window.vkBench = {boxes: [], closed: [], clicks: [], keys: []};
 const frame = (record) => requestAnimationFrame(() => record(performance.now()));
+const painted = (record) => requestAnimationFrame(() => {
+  const channel = new MessageChannel();
+  channel.port1.onmessage = () => record(performance.now());
+  channel.port2.postMessage(0);
+});
 new MutationObserver(() => {
   const w = document.querySelector('.web-window');
   if (w && !w.hidden && !vkBench.seen) { vkBench.seen = true; frame(t => vkBench.shown = t); }
   const d = document.querySelector('dialog');
-  if (d && d.open && !d.vkSeen) { d.vkSeen = true; frame(t => vkBench.boxes.push(t)); }
+  if (d && d.open && !d.vkSeen) {
+    d.vkSeen = true; vkBench.box = d; frame(t => vkBench.boxes.push(t));
+  }
+  if (vkBench.box && !(vkBench.box.open && vkBench.box.isConnected)) {
+    vkBench.box = null; painted(t => vkBench.closed.push(t));
+  }
 }).observe(document, {subtree: true, childList: true, attributes: true});
 addEventListener('click', e => vkBench.clicks.push(e.timeStamp), true);
+addEventListener('keydown', e => vkBench.keys.push(e.timeStamp), true);
 """
+# The texts the area button is timed with: the page's own sample, and the
+# same line again and again to 1 MB and to 8 MB.
+TEXTS = [("sample text", None, 20, None),
+         ("1 MB of text", ONE_LINE * (1048576 // len(ONE_LINE.encode("utf-8")) + 1), 100, 50),
+         ("8 MB of text", ONE_LINE * (8 * 1048576 // len(ONE_LINE.encode("utf-8")) + 1), 300, 50)]
 
 
 def median_range(values):
@@ -57,35 +82,47 @@ def shown_at(browser, page):
                       "the window in " + page)
 
 
-def answer_times(browser, runs, text=None):
+def answer_times(browser, page, runs, text=None):
+    """The answer's times, less the pause, and the box's closing times."""
     from selenium.webdriver.common.action_chains import ActionChains
     from selenium.webdriver.common.keys import Keys
-    browser.open()
+    browser.open(page)
     wait_until(lambda: browser.js("return window.vkBench && vkBench.shown"), 20, "the window")
     if text is not None:
         browser.js("document.querySelector('textarea').value = arguments[0]", text)
     button = browser.js("return Array.from(document.querySelectorAll('.web-button'))"
                         ".find(b => b.textContent == '计算面积')")
-    times = []
+    opened, closed = [], []
     for run in range(runs):
         ActionChains(browser.driver, duration=0).move_to_element(button).click().perform()
-        wait_until(lambda: browser.js("return vkBench.boxes.length") == run + 1, 20, "the box")
+        wait_until(lambda: browser.js("return vkBench.boxes.length") == run + 1, 60, "the box")
         box, click = browser.js("return [vkBench.boxes[vkBench.boxes.length - 1],"
                                 "        vkBench.clicks[vkBench.clicks.length - 1]]")
-        times.append(box - click - PAUSE_MS)
+        opened.append(box - click - PAUSE_MS)
         ActionChains(browser.driver, duration=0).send_keys(Keys.ENTER).perform()
-        wait_until(lambda: browser.js("return !document.querySelector('dialog')"), 20,
+        wait_until(lambda: browser.js("return vkBench.closed.length") == run + 1, 60,
+                   "the box to close")
+        gone, key = browser.js("return [vkBench.closed[vkBench.closed.length - 1],"
+                               "        vkBench.keys[vkBench.keys.length - 1]]")
+        closed.append(gone - key)
+        wait_until(lambda: browser.js("return !document.querySelector('dialog')"), 60,
                    "the box to go")
-    return times
+    return opened, closed
 
 
-def main(page_folder, runs):
+def main(page_folder, runs, earlier=None):
     work = tempfile.mkdtemp(prefix="velkaro-bench-")
+    # The page, and the earlier page in a folder of its own on the same
+    # server: the page may stand in any folder of a web host.
+    pages = [("page", "index.html")]
     try:
-        for name in ("index.html", "Velkaro.js", "Velkaro.wasm", "velkaro.ico", "sw.js",
-                     "manifest.webmanifest", "velkaro-192.png", "velkaro-512.png",
-                     "velkaro-maskable-512.png"):
+        for name in PAGE_FILES:
             shutil.copy(os.path.join(page_folder, name), work)
+        if earlier:
+            os.mkdir(os.path.join(work, "earlier"))
+            for name in PAGE_FILES:
+                shutil.copy(os.path.join(earlier[0], name), os.path.join(work, "earlier"))
+            pages.append(("earlier", "earlier/index.html"))
         browser = Browser(work)
         try:
             make_floor(browser, work)
@@ -100,50 +137,85 @@ def main(page_folder, runs):
             # timing does not list.
             files = ["index.html", "sw.js"] + sorted({re.sub(r".*/", "", n) for n in loaded})
             sizes = {}
-            for name in files:
-                with open(os.path.join(work, name), "rb") as data:
-                    raw = data.read()
-                sizes[name] = (len(raw), len(gzip.compress(raw, 9)))
+            for label, page in pages:
+                folder = os.path.dirname(os.path.join(work, page))
+                for name in files:
+                    with open(os.path.join(folder, name), "rb") as data:
+                        raw = data.read()
+                    sizes[label, name] = (len(raw), len(gzip.compress(raw, 9)))
 
-            program, floor = [], []
-            shown_at(browser, "index.html")  # one of each first, to warm up
-            shown_at(browser, "floor.html")
-            for _ in range(runs):
-                program.append(shown_at(browser, "index.html"))
-                floor.append(shown_at(browser, "floor.html"))
+            starts = {label: [] for label, _ in pages + [("floor", "floor.html")]}
+            turns = pages + [("floor", "floor.html")]
+            for label, page in turns:  # one of each first, to warm up
+                shown_at(browser, page)
+            # Each page takes each place in the turns equally often, so that
+            # none is always the one after the floor.
+            for run in range(runs):
+                for label, page in turns[run % len(turns):] + turns[:run % len(turns)]:
+                    starts[label].append(shown_at(browser, page))
             browser.driver.execute_cdp_cmd("Network.setCacheDisabled", {"cacheDisabled": False})
-            sample = answer_times(browser, runs)
-            big_text = ONE_LINE * (1048576 // len(ONE_LINE.encode("utf-8")) + 1)
-            big = answer_times(browser, runs, big_text)
+            answers = {}
+            for name, text, _, _ in TEXTS:
+                for label, page in pages:
+                    answers[label, name] = answer_times(browser, page, runs, text)
             errors = browser.console_errors()
         finally:
             browser.close()
     finally:
         shutil.rmtree(work, ignore_errors=True)
 
-    total_gz = sum(gz for _, gz in sizes.values())
-    print("| measurement | page | floor | result | target | |")
-    print("|---|---|---|---|---|---|")
+    labels = [label for label, _ in pages]
+    heads = ["page"] + (["page at %s" % earlier[1]] if earlier else [])
+    print("| measurement | %s | floor | result | target | |" % " | ".join(heads))
+    print("|---|%s---|---|---|---|" % ("---|" * len(heads)))
+
+    def row(measurement, cells, floor="", result="", target="", met=None):
+        verdict = "" if met is None else ("met" if met else "**not met**")
+        print("| %s | %s | %s | %s | %s | %s |"
+              % (measurement, " | ".join(cells), floor, result, target, verdict))
+
+    # The browser fetches the app's manifest and an icon it names when it
+    # looks at installing the page, sometimes during a start and sometimes
+    # not: they are listed, but the page does not need them to run.
+    counted = [name for name in files if name != "manifest.webmanifest" and
+               not name.endswith(".png")]
     for name in files:
-        raw, gz = sizes[name]
-        print("| size of %s, gzipped (bytes) | %d (%d raw) | | | | |" % (name, gz, raw))
-    print("| what the page downloads, gzipped (KiB) | %.1f | | | <= 60 | %s |"
-          % (total_gz / 1024, "met" if total_gz <= 60 * 1024 else "**not met**"))
-    ratio = statistics.median(program) / (statistics.median(floor) + PAUSE_MS)
-    print("| navigation start -> window shown (ms) | %s | %s | ratio %.3f to floor + 200 ms"
-          " | <= 1.10 | %s |" % (median_range(program), median_range(floor), ratio,
-                                 "met" if ratio <= 1.10 else "**not met**"))
-    for label, times, target in (("sample text", sample, 20), ("1 MB of text", big, 100)):
-        print("| click 计算面积 -> box shown, less 200 ms, %s (ms) | %s | | | <= %d | %s |"
-              % (label, median_range(times), target,
-                 "met" if statistics.median(times) <= target else "**not met**"))
+        row("size of %s, gzipped (bytes)%s" % (name, "" if name in counted else ", not counted"),
+            ["%d (%d raw)" % (sizes[label, name][1], sizes[label, name][0]) for label in labels])
+    totals = [sum(sizes[label, name][1] for name in counted) for label in labels]
+    row("what the page downloads, gzipped (KiB)", ["%.1f (%d bytes)" % (t / 1024, t) for t in totals],
+        target="<= 60", met=totals[0] <= 60 * 1024)
+    floor = statistics.median(starts["floor"]) + PAUSE_MS
+    ratios = [statistics.median(starts[label]) / floor for label in labels]
+    row("navigation start -> window shown (ms)", [median_range(starts[label]) for label in labels],
+        median_range(starts["floor"]),
+        "ratio %s to floor + 200 ms" % " against ".join("%.3f" % r for r in ratios),
+        "<= 1.10", ratios[0] <= 1.10)
+    for name, _, open_target, close_target in TEXTS:
+        opened = [answers[label, name][0] for label in labels]
+        row("click 计算面积 -> box shown, less 200 ms, %s (ms)" % name,
+            [median_range(times) for times in opened],
+            target="<= %d" % open_target, met=statistics.median(opened[0]) <= open_target)
+    for name, _, _, close_target in TEXTS:
+        closed = [answers[label, name][1] for label in labels]
+        row("Enter -> box gone and painted, %s (ms)" % name,
+            [median_range(times) for times in closed],
+            target="< %d" % close_target if close_target else "",
+            met=statistics.median(closed[0]) < close_target if close_target else None)
     print()
-    print("1 MB text: %d bytes; first click %.1f ms (sample), %.1f ms (1 MB)."
-          % (len(big_text.encode("utf-8")), sample[0], big[0]))
+    print("Texts: 1 MB %d bytes, 8 MB %d bytes. First answer (sample, 1 MB, 8 MB): %s."
+          % (len(TEXTS[1][1].encode("utf-8")), len(TEXTS[2][1].encode("utf-8")),
+             "; ".join("%s %s" % (label, ", ".join("%.1f ms" % answers[label, name][0][0]
+                                                    for name, _, _, _ in TEXTS))
+                       for label in labels)))
     print("Console errors during the run: %d" % len(errors))
 
 
 if __name__ == "__main__":
-    if len(sys.argv) != 3:
+    arguments = sys.argv[1:]
+    earlier = None
+    if arguments[:1] == ["--earlier"] and len(arguments) == 5:
+        earlier, arguments = arguments[1:3], arguments[3:]
+    if len(arguments) != 2:
         sys.exit(__doc__)
-    main(sys.argv[1], int(sys.argv[2]))
+    main(arguments[0], int(arguments[1]), earlier)

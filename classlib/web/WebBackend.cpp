@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "classlib/core/Backend.h"
@@ -38,9 +39,11 @@ class WebBackend final : public Backend {
     return path;
   }
 
-  void SetApplicationIcon(std::string_view icon_file) override {
-    web_set_icon(icon_file.data(), static_cast<int>(icon_file.size()));
-  }
+  // The page names the same icon from the start: the program's own copy,
+  // made into a blob for the page and the window's title bar, can wait for
+  // the first window, which is made inside the creation handler's pause
+  // rather than before the handler (2 to 3 ms).
+  void SetApplicationIcon(std::string_view icon_file) override { icon_ = icon_file; }
 
   // The page is the screen: its visible area, in CSS pixels.
   TRect ScreenRect() const override {
@@ -49,7 +52,11 @@ class WebBackend final : public Backend {
     return {rect[0], rect[1], rect[2], rect[3]};
   }
 
-  std::unique_ptr<FormPeer> CreateFormPeer(TForm& form) override { return CreateWebForm(form); }
+  std::unique_ptr<FormPeer> CreateFormPeer(TForm& form) override {
+    if (!icon_.empty()) web_set_icon(icon_.data(), static_cast<int>(icon_.size()));
+    icon_ = {};
+    return CreateWebForm(form);
+  }
 
   std::unique_ptr<LabelPeer> CreateLabelPeer(TLabel& label, FormPeer& form) override {
     auto peer = CreateWebLabel(label, WindowElement(form));
@@ -98,7 +105,9 @@ class WebBackend final : public Backend {
   // The page goes on painting meanwhile; the input that comes in waits in
   // the queue, as it would for a desktop program.
   void Sleep(unsigned milliseconds) override {
-    if (!rehearsing_) emscripten_sleep(milliseconds);
+    if (rehearsing_) return;
+    web_lay_out_hidden();
+    emscripten_sleep(milliseconds);
   }
 
   std::uint64_t Milliseconds() const override {
@@ -143,6 +152,8 @@ class WebBackend final : public Backend {
   }
 
   std::vector<Link> links_;
+  // Built into the program, so the view stays valid.
+  std::string_view icon_;
   bool quit_ = false;
   bool rehearsing_ = false;
   std::string rehearsed_address_;

@@ -187,6 +187,16 @@ EM_JS(void, web_show_window, (int window), {
 
 EM_JS(void, web_hide_window, (int window), { Module.web.elements[window].hidden = true; });
 
+// A window made before a pause is laid out once, at its end, while still out
+// of sight, so that showing it after the pause only paints it. Laid out while
+// it was being built, it would be laid out again at every text measurement.
+EM_JS(void, web_lay_out_hidden, (), {
+  Module.web.screen.querySelectorAll(".web-window[hidden]").forEach(function(frame) {
+    frame.classList.add("web-laid-out");
+    frame.offsetWidth;
+  });
+});
+
 EM_JS(int, web_create_control, (int window, const char* kind_name), {
   var web = Module.web;
   var kind = UTF8ToString(kind_name);
@@ -306,6 +316,14 @@ EM_ASYNC_JS(int, web_next_input, (int* kind), {
   return input[0];
 });
 
+// The box is modal without showModal(): a modal dialog makes the rest of the
+// page inert, and Chromium then lays the text box out again, which took
+// 0.1 s with 1 MB of text in it and 0.6 to 0.9 s with 8 MB, on opening and
+// again on closing. So the box is shown as an ordinary dialog over a cover
+// that takes every click and tap meant for the windows, and the windows are
+// hidden from screen readers, their controls made inert. A text box is only
+// taken out of the tab order and kept under the cover: making it inert costs
+// what showModal() costs.
 EM_JS(void, web_open_box, (const char* caption, const char* text, int wrap_width), {
   var web = Module.web;
   var box = document.createElement("dialog");
@@ -321,8 +339,6 @@ EM_JS(void, web_open_box, (const char* caption, const char* text, int wrap_width
   title.id = "web-box-caption";
   title.textContent = UTF8ToString(caption);
   var close = web.closeBox();
-  close.addEventListener(
-      "click", function() { box.close(); });
   bar.append(title, close);
   var message = document.createElement("div");
   message.className = "web-box-text";
@@ -335,15 +351,55 @@ EM_JS(void, web_open_box, (const char* caption, const char* text, int wrap_width
   ok.type = "button";
   ok.className = "web-button web-box-ok";
   ok.textContent = "OK";
-  ok.addEventListener(
-      "click", function() { box.close(); });
   buttons.appendChild(ok);
   box.append(bar, message, buttons);
-  web.screen.appendChild(box);
+  var cover = document.createElement("div");
+  cover.className = "web-cover";
+  // A press on the cover leaves the focus where it is, on OK.
+  cover.addEventListener(
+      "mousedown", function(event) { event.preventDefault(); });
+  var windows = web.screen.querySelectorAll(".web-window");
+  var held = web.screen.querySelectorAll(".web-window .web-title, .web-label, .web-button");
+  var memos = web.screen.querySelectorAll(".web-window textarea");
+  function hold(on) {
+    function mark(elements, name, value) {
+      elements.forEach(function(element) {
+        if (on)
+          element.setAttribute(name, value);
+        else
+          element.removeAttribute(name);
+      });
+    }
+    mark(windows, "aria-hidden", "true");
+    mark(held, "inert", "");
+    mark(memos, "tabindex", "-1");
+  }
+  function dismiss() {
+    hold(false);
+    cover.remove();
+    box.close();
+  }
+  ok.addEventListener("click", dismiss);
+  close.addEventListener("click", dismiss);
+  // As a desktop message box does, the box keeps the focus on its button: a
+  // press on its face or its text takes the focus away, and the release gives
+  // it back. Giving it back at once, on the press, would stop the user
+  // selecting the text.
+  function refocus() { ok.focus({preventScroll : true}); }
+  box.addEventListener("mouseup", refocus);
+  cover.addEventListener("mouseup", refocus);
+  box.addEventListener(
+      "keydown", function(event) {
+        if (event.key != "Escape") return;
+        event.preventDefault();
+        dismiss();
+      });
+  hold(true);
+  web.screen.append(cover, box);
   web.keepTabIn(box);
   box.webChain = [ok];
   web.box = box;
-  box.showModal();
+  box.show();
   ok.focus({preventScroll : true});
 });
 

@@ -42,6 +42,8 @@ void web_show_window(int window);
 // The elements that Tab goes round in the window, in the core's tab order.
 void web_set_tab_chain(int window, const int* elements, int count);
 void web_hide_window(int window);
+// Lays out the windows still hidden, keeping them out of sight.
+void web_lay_out_hidden();
 
 // A control in the window, of a kind the page knows by name: "label",
 // "link", "button" or "text box".

@@ -137,6 +137,22 @@ class PageTest(unittest.TestCase):
         """A person's click: the pointer moved onto the element and pressed."""
         self.actions().move_to_element(element).click().perform()
 
+    def click_at(self, left, top, width, height):
+        """A person's click in the middle of a rectangle of the page, whatever
+        element is there."""
+        self.drag(left + width / 2, top + height / 2, left + width / 2, top + height / 2)
+
+    def drag(self, from_x, from_y, to_x, to_y):
+        """The pointer pressed at one point of the page and released at
+        another, or at the same one: a click."""
+        from selenium.webdriver.common.actions.action_builder import ActionBuilder
+        pointer = ActionBuilder(self.driver, duration=0)
+        pointer.pointer_action.move_to_location(int(from_x), int(from_y))
+        pointer.pointer_action.pointer_down()
+        pointer.pointer_action.move_to_location(int(to_x), int(to_y))
+        pointer.pointer_action.pointer_up()
+        pointer.perform()
+
     def active_text(self):
         return self.js("const e = document.activeElement;"
                        "return e.tagName == 'TEXTAREA' ? 'text box' : e.textContent")
@@ -408,7 +424,8 @@ class AreaTest(PageTest):
                     ".map(b => b.textContent)", box))
                 self.assertEqual(0, self.js("return arguments[0].querySelectorAll('img, svg, canvas')"
                                             ".length", box))
-                self.assertTrue(self.js("return arguments[0].matches(':modal')", box))
+                self.assertEqual(["alertdialog", "true"], self.js(
+                    "return ['role', 'aria-modal'].map(a => arguments[0].getAttribute(a))", box))
                 self.assertEqual("OK", self.active_text())
                 if dismiss == "OK":
                     self.click(self.js("return arguments[0].querySelector('.web-box-ok')", box))
@@ -416,6 +433,34 @@ class AreaTest(PageTest):
                     self.keys(getattr(K, dismiss))
                 self.wait_box_gone()
                 self.assertTrue(self.js("return vk.shown()"))
+
+    def test_enter_space_and_escape_press_ok_wherever_the_box_was_clicked(self):
+        # A desktop message box keeps the focus on its button: a click on its
+        # face, its text or its title bar leaves the keys to OK, and so does
+        # selecting the text with the pointer, which still selects it.
+        places = [
+            ("text", "return vk.rect(vk.box().querySelector('#web-box-text'))", False),
+            ("caption", "return vk.rect(vk.box().querySelector('.web-caption'))", False),
+            ("face", "const b = vk.rect(vk.box()), ok = vk.rect(vk.box().querySelector('.web-box-ok'));"
+                     "return [b[0] + 2, ok[1], 4, ok[3]];", False),
+            ("text, dragged across", "return vk.rect(vk.box().querySelector('#web-box-text'))", True),
+        ]
+        for place, where, drag in places:
+            for key in ("ENTER", "SPACE", "ESCAPE"):
+                with self.subTest(place=place, key=key):
+                    self.click(self.element(AREA))
+                    self.wait_for_box()
+                    left, top, width, height = self.js(where)
+                    if drag:
+                        self.drag(left + 1, top + height / 2, left + width - 1, top + height / 2)
+                        self.assertEqual(MEASURED, self.js("return getSelection().toString()"))
+                    else:
+                        self.click_at(left, top, width, height)
+                    self.assertTrue(self.js("return !!vk.box()"))
+                    self.assertEqual("OK", self.active_text())
+                    self.keys(getattr(self.keyboard(), key))
+                    self.wait_box_gone()
+                    self.assertEqual(AREA, self.active_text())
 
     def test_the_box_is_centred_on_the_visible_area(self):
         self.click(self.element(AREA))
@@ -455,21 +500,27 @@ class AreaTest(PageTest):
                 self.wait_box_gone()
 
     def test_the_window_takes_no_input_while_the_box_is_open(self):
+        K = self.keyboard()
         self.click(self.element(AREA))
         self.wait_for_box()
-        # A click on 关闭程序 and typing meant for the text box reach neither.
-        left, top, width, height = self.js("return vk.rect(vk.byText(arguments[0]))", CLOSE)
-        from selenium.webdriver.common.actions.action_builder import ActionBuilder
-        pointer = ActionBuilder(self.driver, duration=0)
-        pointer.pointer_action.move_to_location(int(left + width / 2), int(top + height / 2))
-        pointer.pointer_action.click()
-        pointer.perform()
+        # Clicks on 关闭程序, the text box and the window's close box, Tab
+        # both ways and typing meant for the text box reach none of them: the
+        # focus stays on OK throughout.
+        targets = ["return vk.rect(vk.byText('%s'))" % CLOSE, "return vk.rect(vk.memo())",
+                   "return vk.rect(vk.win().querySelector('.web-close'))"]
+        for target in targets:
+            self.click_at(*self.js(target))
+            self.assertEqual("OK", self.active_text())
+        self.keys(K.TAB)
+        self.assertEqual("OK", self.active_text())
+        self.actions().key_down(K.SHIFT).send_keys(K.TAB).key_up(K.SHIFT).perform()
+        self.assertEqual("OK", self.active_text())
         self.keys("123")
         self.assertTrue(self.js("return !!vk.box()"))
-        self.keys(self.keyboard().ESCAPE)
+        self.keys(K.ESCAPE)
         self.wait_box_gone()
-        # Had either got through, the program would have ended, or the list
-        # changed: the next answer shows neither happened.
+        # Had any of it got through, the program would have ended, or the
+        # list changed: the next answer shows none of it did.
         self.assertEqual(MEASURED, self.answer())
         self.assertTrue(self.js("return vk.shown()"))
 
@@ -565,6 +616,24 @@ class AccessibilityTest(PageTest):
         nodes = self.nodes()
         self.assertIn(("alertdialog", "Velkaro", MEASURED), nodes)
         self.assertIn(("button", "OK"), [(r, n) for r, n, _ in nodes])
+
+    def test_while_the_box_is_open_a_screen_reader_meets_only_the_box(self):
+        # As with a modal dialog: the window, its controls and their texts
+        # are out of the tree while the box is open, and back once it closes.
+        window = [("region", "Velkaro v1.0"), ("button", CLOSE), ("button", AREA),
+                  ("textbox", "经度 纬度"), ("link", "www.vk.example/GPS")]
+        self.click(self.element(AREA))
+        self.wait_for_box()
+        named = {(r, n) for r, n, _ in self.nodes()}
+        self.assertIn(("button", "OK"), named)
+        self.assertEqual([], [node for node in window if node in named])
+        self.assertEqual([], self.js(
+            "return Array.from(vk.win().querySelectorAll('button, a, textarea'))"
+            ".filter(e => !e.inert && e.tabIndex >= 0).map(e => e.textContent)"))
+        self.keys(self.keyboard().ENTER)
+        self.wait_box_gone()
+        named = {(r, n) for r, n, _ in self.nodes()}
+        self.assertEqual(window, [node for node in window if node in named])
 
 
 class ConsoleTest(PageTest):
