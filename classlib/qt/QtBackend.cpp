@@ -103,18 +103,8 @@ class QuietStderr final {
 
 class QtBackend final : public Backend {
  public:
-  // The connection that the toolkit opens later is tried once here, which
-  // costs a millisecond or two. The program's loader checks alike before it
-  // loads this module, and the module checks again when it starts, for the
-  // display may have gone meanwhile.
-  void CheckDisplay() override {
-    chosen_platform = ChooseDisplayPlatform();
-    display_checked_ = true;
-  }
-
   void Start() override {
     if (application_) return;
-    if (!display_checked_) CheckDisplay();
     static std::string program_name = std::filesystem::path(ModuleFileName()).filename().string();
     static std::string platform_option = "-platform";
     static std::string platform = chosen_platform;
@@ -250,7 +240,6 @@ class QtBackend final : public Backend {
   }
 
   static constexpr char kPaintedProperty[] = "classlib_painted";
-  bool display_checked_ = false;
   QApplication* application_ = nullptr;
   QPointer<PlainMessageBox> prepared_box_;
 };
@@ -261,7 +250,11 @@ class QtBackend final : public Backend {
 
 // Never destroyed: the toolkit's own globals go at exit in an order of their
 // own, and nothing of the class library may outlive them.
-extern "C" __attribute__((visibility("default"))) classlib::Backend* classlib_qt_backend() {
-  static classlib::Backend* const backend = new classlib::qt::QtBackend;
+extern "C" __attribute__((visibility("default"))) classlib::Backend* classlib_qt_backend(
+    const char* platform) {
+  static classlib::Backend* const backend = [platform] {
+    classlib::qt::chosen_platform = platform;
+    return new classlib::qt::QtBackend;
+  }();
   return backend;
 }

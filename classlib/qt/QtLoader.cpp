@@ -25,10 +25,16 @@ namespace {
 
 class QtLoader final : public Backend {
  public:
-  void CheckDisplay() override { ChooseDisplayPlatform(); }
+  // The connection that the toolkit opens later is tried once here, which
+  // costs a millisecond or two; the module is given the choice it made.
+  void CheckDisplay() override {
+    platform_ = ChooseDisplayPlatform();
+    display_checked_ = true;
+  }
 
   void Start() override {
     if (toolkit_) return;
+    if (!display_checked_) CheckDisplay();
     toolkit_ = Load();
     toolkit_->Start();
   }
@@ -87,7 +93,6 @@ class QtLoader final : public Backend {
   // folder, beside the program.
   Backend* Load() const {
     const std::filesystem::path folder = std::filesystem::path(ModuleFileName()).parent_path();
-    std::string errors;
     for (const std::filesystem::path& path :
          {folder / CLASSLIB_QT_MODULE_FOLDER / CLASSLIB_QT_MODULE, folder / CLASSLIB_QT_MODULE}) {
       std::error_code missing;
@@ -96,7 +101,7 @@ class QtLoader final : public Backend {
       if (void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL)) {
         if (auto* entry =
                 reinterpret_cast<decltype(&classlib_qt_backend)>(dlsym(module, kModuleEntry)))
-          return entry();
+          return entry(platform_.c_str());
         FailStart("the desktop toolkit cannot start: " + path.string() + " is not its module.");
       }
       FailStart(std::string("the desktop toolkit cannot start: ") + dlerror());
@@ -106,6 +111,8 @@ class QtLoader final : public Backend {
               (folder / CLASSLIB_QT_MODULE_FOLDER).lexically_normal().string() + ".");
   }
 
+  std::string platform_;
+  bool display_checked_ = false;
   Backend* toolkit_ = nullptr;
 };
 

@@ -10,8 +10,9 @@ class Backend;
 }
 
 // The module's one entry point: its backend, made on the first call and never
-// destroyed.
-extern "C" classlib::Backend* classlib_qt_backend();
+// destroyed, to start on the platform plugin that the display check chose
+// (ChooseDisplayPlatform()).
+extern "C" classlib::Backend* classlib_qt_backend(const char* platform);
 
 namespace classlib::qt {
 inline constexpr char kModuleEntry[] = "classlib_qt_backend";
