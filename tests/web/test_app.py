@@ -203,6 +203,12 @@ class FailedStartTest(CopiedPageTest):
             "return f && f.getAttribute('role') == 'alert' && f.innerText"), 20,
             "the message that the program could not start")
 
+    def forget_the_page(self):
+        """Nothing kept by an earlier start stands in for the module."""
+        self.driver.execute_cdp_cmd("Storage.clearDataForOrigin", {
+            "origin": self.browser.server.url().rstrip("/"), "storageTypes": "all"})
+        self.driver.execute_cdp_cmd("Network.clearBrowserCache", {})
+
     def test_a_blocked_missing_or_cut_short_module_gives_the_message(self):
         module = pathlib.Path(self.copy, "Velkaro.wasm")
         whole = module.read_bytes()
@@ -215,10 +221,7 @@ class FailedStartTest(CopiedPageTest):
         ]
         for name, spoil in cases:
             with self.subTest(module=name):
-                # Nothing kept by an earlier case stands in for the module.
-                self.driver.execute_cdp_cmd("Storage.clearDataForOrigin", {
-                    "origin": self.browser.server.url().rstrip("/"), "storageTypes": "all"})
-                self.driver.execute_cdp_cmd("Network.clearBrowserCache", {})
+                self.forget_the_page()
                 spoil()
                 self.browser.console_errors()
                 self.driver.get(self.page_url())
@@ -235,6 +238,31 @@ class FailedStartTest(CopiedPageTest):
                 wait_until(lambda: self.js("const w = document.querySelector('.web-window');"
                                            "return !!w && !w.hidden"), 20,
                            "the window after trying again")
+
+    def test_a_window_that_cannot_be_built_is_reported_with_its_line(self):
+        # The module's own copy of the window's layout, spoiled in place: the
+        # layout reader throws, and the one function of the page that catches
+        # exceptions must turn that into the report that names the line.
+        module = pathlib.Path(self.copy, "Velkaro.wasm")
+        whole = module.read_bytes()
+        self.assertEqual(1, whole.count(b"PixelsPerInch = 96"))
+        self.forget_the_page()
+        module.write_bytes(whole.replace(b"PixelsPerInch = 96", b"PixelsPerInkh = 96"))
+        lines = []
+
+        def reported():
+            lines.extend(entry["message"] for entry in self.driver.get_log("browser"))
+            return any("cannot build the window" in line for line in lines)
+
+        try:
+            self.driver.get(self.page_url())
+            wait_until(reported, 20, "the report that the window cannot be built")
+        finally:
+            module.write_bytes(whole)
+        self.assertRegex("\n".join(lines),
+                         r"Velkaro\.wasm: cannot build the window TForm1: line \d+: "
+                         r"TForm1 has no property 'PixelsPerInkh'")
+        self.assertFalse(self.js("return !!document.querySelector('.web-window')"))
 
 
 if __name__ == "__main__":
