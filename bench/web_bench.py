@@ -63,8 +63,13 @@ def median_range(values):
 def make_floor(browser, folder):
     """The window as the program draws it, saved as a static HTML page."""
     browser.open()
+    # Once the window is shown, the page links its app manifest, which the
+    # floor has too, as the page's own markup had it until the script took
+    # it over.
     wait_until(lambda: browser.js(
-        "const w = document.querySelector('.web-window'); return w && !w.hidden"), 20, "the window")
+        "const w = document.querySelector('.web-window');"
+        "return w && !w.hidden && !!document.querySelector('link[rel=manifest]')"),
+        20, "the window")
     html = browser.js("""
         const copy = document.documentElement.cloneNode(true);
         copy.querySelectorAll('script').forEach(s => s.remove());

@@ -183,6 +183,7 @@ EM_JS(void, web_set_tab_chain, (int window, const int* elements, int count), {
 EM_JS(void, web_show_window, (int window), {
   var frame = Module.web.elements[window];
   frame.hidden = false;
+  if (Module.onWindowShown) Module.onWindowShown();
 });
 
 EM_JS(void, web_hide_window, (int window), { Module.web.elements[window].hidden = true; });

@@ -1,6 +1,7 @@
-// Runs before the program: keeps the page on the device through its service
-// worker, and tells the user on the page when the program cannot start (its
-// module missing, blocked or broken), with the detail left in the console.
+// Runs before the program: makes the page an app once the program has
+// started (installable, and kept on the device by its service worker), and
+// tells the user on the page when the program cannot start (its module
+// missing, blocked or broken), with the detail left in the console.
 
 function showStartFailure() {
   var screen = document.querySelector("main");
@@ -25,13 +26,27 @@ function showStartFailure() {
 Module.onAbort = showStartFailure;
 addEventListener("unhandledrejection", showStartFailure);
 
-// Once the page has loaded, so that storing the build takes nothing from the
-// start. Where the browser offers no worker (an address that is not secure),
-// the page works as before, from the network.
-if ("serviceWorker" in navigator) {
-  addEventListener("load", function() {
-    navigator.serviceWorker.register("sw.js").catch(function(error) {
-      console.warn("The page is not kept for offline use:", error);
+// Once the program's window is on screen, the page becomes an app: its
+// manifest is linked, which lets the browser offer to install it, and its
+// service worker keeps it on the device. The backend calls this when it
+// first shows a window; both, done sooner, held up the program's start (the
+// browser's install check, and a worker registered at the page's load
+// event, which comes before the module has been compiled). After the frame
+// that paints the window, so that they take nothing from the start. Where
+// the browser offers no worker (an address that is not secure), the page
+// works as before, from the network.
+Module.onWindowShown = function() {
+  Module.onWindowShown = null;
+  requestAnimationFrame(function() {
+    setTimeout(function() {
+      var manifest = document.createElement("link");
+      manifest.rel = "manifest";
+      manifest.href = "manifest.webmanifest";
+      document.head.appendChild(manifest);
+      if (!("serviceWorker" in navigator)) return;
+      navigator.serviceWorker.register("sw.js").catch(function(error) {
+        console.warn("The page is not kept for offline use:", error);
+      });
     });
   });
-}
+};
