@@ -59,8 +59,8 @@ class TForm : public TWinControl {
   // Makes the widgets, hidden, of every form whose OnCreate is running, and
   // says whether there were any to make. A pause calls it: starting the
   // toolkit, making the widgets and loading the fonts of their texts then
-  // cost no time of their own, and the
-  // backend prepares them for showing in the rest of the pause.
+  // cost no time of their own, and the backend prepares them for showing in
+  // the rest of the pause.
   static bool CreatePendingPeers();
   // Closing the application's main form ends the application.
   void Close();
