@@ -17,7 +17,7 @@ from browser import Browser, wait_until  # noqa: E402
 
 PAUSE_MS = 200
 ONE_LINE = "11429.3266，3703.6402\n"
-PAGE_FILES = ("index.html", "Velkaro.js", "Velkaro.wasm", "velkaro.ico", "sw.js",
+PAGE_FILES = ("index.html", "start.js", "Velkaro.js", "Velkaro.wasm", "velkaro.ico", "sw.js",
               "manifest.webmanifest", "velkaro-192.png", "velkaro-512.png",
               "velkaro-maskable-512.png")
 # The moments, on the page's own clock (0 = navigation start), at which the

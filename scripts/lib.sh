@@ -29,10 +29,16 @@ WINDOWS_PACKAGES=(g++-mingw-w64-x86-64 wine wine64 fonts-wine)
 RELEASE_PACKAGES=(git python3 wixl msitools faketime lintian)
 
 # What the page needs: emscripten to build it (with its own sysroot, offline),
-# nginx to serve it, and a real browser with its driver and selenium to test
-# it, and PIL to read the pixels of its screenshots.
-WEB_PACKAGES=(cmake ninja-build emscripten nginx python3 chromium chromium-driver
-              python3-selenium python3-pil)
+# nginx to serve it, and PIL to read the pixels of its screenshots. It is
+# tested in the three browser engines: Chromium with its driver and selenium;
+# Firefox, driven over WebDriver BiDi (a WebSocket client); and WebKit, a
+# bare WebKitGTK view in a GTK window of the test's own. Firefox and WebKit
+# are driven headed on Xvfb, with real keys and clicks from xdotool.
+WEB_PACKAGES=(cmake ninja-build emscripten nginx python3 python3-pil
+              chromium chromium-driver python3-selenium
+              firefox-esr python3-websocket
+              python3-gi gir1.2-gtk-3.0 gir1.2-webkit2-4.1
+              xvfb xdotool)
 
 as_root() {
   if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi

@@ -45,7 +45,8 @@ class WebBackend final : public Backend {
   // rather than before the handler (2 to 3 ms).
   void SetApplicationIcon(std::string_view icon_file) override { icon_ = icon_file; }
 
-  // The page is the screen: its visible area, in CSS pixels.
+  // The page is the screen, and what the person sees of it the screen's
+  // area, in CSS pixels: a message box opens in its middle.
   TRect ScreenRect() const override {
     int rect[4] = {0, 0, 0, 0};
     web_visible_area(rect);

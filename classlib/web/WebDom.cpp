@@ -8,7 +8,7 @@
 
 EM_JS(void, web_start, (int click, int close_box, int view_changed), {
   if (Module.web) return;
-  var web = {elements : [null], queue : [], wake : null, box : null, icon : ""};
+  var web = {elements : [null], queue : [], wake : null, box : null, boxWaiter : null, icon : ""};
   web.input = {click : click, closeBox : close_box, viewChanged : view_changed};
   Module.web = web;
   // Input is only queued here, an element and a kind; the program takes it
@@ -26,13 +26,23 @@ EM_JS(void, web_start, (int click, int close_box, int view_changed), {
     web.elements.push(element);
     return web.elements.length - 1;
   };
-  // A resize comes as one input however many events the browser sends
-  // before the program takes it.
-  addEventListener(
-      "resize", function() {
-        if (!web.queue.some(function(input) { return input[1] == web.input.viewChanged; }))
-          web.push(0, web.input.viewChanged);
-      });
+  // What the person sees of the page is its visual viewport: smaller than
+  // the page where the page is zoomed into, or where an on-screen keyboard
+  // covers part of it (on iOS, and on Android where the browser keeps the
+  // page's size). It changes with the browser's window too, and with a
+  // phone turned. Every change comes as one input however many events the
+  // browser sends before the program takes it; an open message box hears of
+  // it at once.
+  web.viewChanged = function() {
+    if (web.boxWaiter) web.boxWaiter();
+    if (!web.queue.some(function(input) { return input[1] == web.input.viewChanged; }))
+      web.push(0, web.input.viewChanged);
+  };
+  addEventListener("resize", web.viewChanged);
+  if (window.visualViewport) {
+    visualViewport.addEventListener("resize", web.viewChanged);
+    visualViewport.addEventListener("scroll", web.viewChanged);
+  }
   // The windows stand on the page's one main landmark.
   web.screen = document.querySelector("main");
   web.measure = document.createElement("span");
@@ -46,7 +56,10 @@ EM_JS(void, web_start, (int click, int close_box, int view_changed), {
     scope.webChain = [];
     scope.addEventListener(
         "keydown", function(event) {
-          if (event.key != "Tab" || event.altKey || event.ctrlKey || event.metaKey) return;
+          // WebKitGTK reports Shift+Tab with the key "Unidentified": the
+          // physical key and its code still say Tab.
+          var tab = event.key == "Tab" || event.code == "Tab" || event.keyCode == 9;
+          if (!tab || event.altKey || event.ctrlKey || event.metaKey) return;
           event.preventDefault();
           var chain = scope.webChain.filter(function(element) { return !element.disabled; });
           if (!chain.length) return;
@@ -54,6 +67,27 @@ EM_JS(void, web_start, (int click, int close_box, int view_changed), {
           var step = event.shiftKey ? chain.length - 1 : 1;
           chain[at < 0 ? 0 : (at + step) % chain.length].focus();
         });
+  };
+  // iOS zooms into a text field whose text is smaller than 16 px when it
+  // gets the focus, and leaves the page zoomed after. On a touch screen such
+  // a text box is laid out at 16 px, and at its size and border as much
+  // larger, and drawn scaled down to its place: it looks as it would, and
+  // nothing zooms.
+  web.keepReadable = function(element, width, height) {
+    var style = element.style;
+    var size = parseFloat(style.fontSize);
+    var scale = matchMedia("(pointer: coarse)").matches && size < 16 ? size / 16 : 1;
+    style.transform = scale == 1 ? "" : "scale(" + scale + ")";
+    style.transformOrigin = "0 0";
+    if (scale == 1) {
+      style.borderWidth = style.padding = "";
+      return;
+    }
+    style.fontSize = "16px";
+    style.width = width / scale + "px";
+    style.height = height / scale + "px";
+    style.borderWidth = 1 / scale + "px";
+    style.padding = 1 / scale + "px " + 2 / scale + "px";
   };
   // The close box of a window's or a box's title bar: a button that Tab
   // passes by, named for screen readers.
@@ -76,13 +110,32 @@ EM_JS(char*, web_script_address, (), {
   return text;
 });
 
+// The visual viewport where the browser has one, else the layout viewport,
+// which is all there is to see then.
 EM_JS(void, web_visible_area, (int* rect), {
   var root = document.documentElement;
-  HEAP32[rect >> 2] = 0;
-  HEAP32[(rect >> 2) + 1] = 0;
+  var view = window.visualViewport;
+  var area = view ? [ view.pageLeft, view.pageTop, view.width, view.height ]
+                  : [ scrollX, scrollY, root.clientWidth, root.clientHeight ];
+  // Its edges inward to whole pixels, so that what is placed in it is wholly
+  // in view.
+  var left = Math.ceil(area[0]);
+  var top = Math.ceil(area[1]);
+  HEAP32[rect >> 2] = left;
+  HEAP32[(rect >> 2) + 1] = top;
+  HEAP32[(rect >> 2) + 2] = Math.floor(area[0] + area[2]) - left;
+  HEAP32[(rect >> 2) + 3] = Math.floor(area[1] + area[3]) - top;
+});
+
+EM_JS(void, web_layout_area, (int* rect), {
+  var root = document.documentElement;
+  HEAP32[rect >> 2] = Math.round(scrollX);
+  HEAP32[(rect >> 2) + 1] = Math.round(scrollY);
   HEAP32[(rect >> 2) + 2] = root.clientWidth;
   HEAP32[(rect >> 2) + 3] = root.clientHeight;
 });
+
+EM_JS(double, web_zoom, (), { return window.visualViewport ? visualViewport.scale : 1; });
 
 EM_JS(int, web_touch_screen, (), { return matchMedia("(pointer: coarse)").matches ? 1 : 0; });
 
@@ -249,6 +302,7 @@ EM_JS(void, web_update_control,
         style.width = width + "px";
         style.height = height + "px";
         style.font = UTF8ToString(font);
+        if (element.tagName == "TEXTAREA") Module.web.keepReadable(element, width, height);
         style.textDecoration =
             [ "none", "underline", "line-through", "underline line-through" ][decoration];
         style.color = UTF8ToString(colour);
@@ -429,11 +483,11 @@ EM_ASYNC_JS(int, web_wait_box, (), {
       function resized() { done(1); }
       function done(value) {
         box.removeEventListener("close", closed);
-        removeEventListener("resize", resized);
+        web.boxWaiter = null;
         resolve(value);
       }
       box.addEventListener("close", closed);
-      addEventListener("resize", resized);
+      web.boxWaiter = resized;
     });
   }
   if (result == 0) {

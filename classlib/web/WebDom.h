@@ -18,10 +18,19 @@ extern "C" {
 void web_start(int click, int close_box, int view_changed);
 // The address of the script that runs the program.
 char* web_script_address();
-// The page's visible area, in CSS pixels: its left, top, width and height.
-// It changes as the browser's window is resized or the phone turned, and an
-// on-screen keyboard takes it in part, all of which come as kWebViewChanged.
+// What the person sees of the page, in the page's CSS pixels: its left, top,
+// width and height. It changes as the browser's window is resized or the
+// phone turned, as the person zooms into the page or pans it, and as an
+// on-screen keyboard covers part of it, all of which come as
+// kWebViewChanged.
 void web_visible_area(int* rect);
+// The area the page is laid out in (its layout viewport), as it is when not
+// zoomed into: the browser's window, or a phone's screen, less what the
+// browser's own bars take, and on some phones less an on-screen keyboard.
+void web_layout_area(int* rect);
+// How far the person has zoomed into the page: 1 where not, 2 where the
+// visible area shows half the page's width.
+double web_zoom();
 // Whether the primary pointer is a finger rather than a mouse.
 int web_touch_screen();
 void web_set_icon(const char* data, int size);

@@ -12,13 +12,14 @@ namespace {
 // A form's window: a frame drawn by the page, its client area scrolling over
 // the controls when it is smaller than they need.
 //
-// The page is the window's screen, and the window always lies wholly in its
-// visible area: a person should never have to pan or zoom to find it. With
-// a mouse it stands where designed, at the layout's size, and moves up or
-// left just enough where the page is too small for that; it shrinks only
-// where even that cannot hold it. On a touch screen it is as large as the
-// visible area allows, centred in it. Either way the core scales the
-// layout, through the density the window reports.
+// The page is the window's screen, and the window always lies wholly in the
+// area it is laid out in: a person should never have to pan or zoom to find
+// it. With a mouse it stands where designed, at the layout's size, and moves
+// up or left just enough where the page is too small for that; it shrinks
+// only where even that cannot hold it. On a touch screen it is as large as
+// the area allows, centred in it. Either way the core scales the layout,
+// through the density the window reports. A person who zooms into the page
+// looks closer at the window as it stands: it neither moves nor changes size.
 class WebForm final : public FormPeer, public WebPeer {
  public:
   explicit WebForm(TForm& form) : form_(form), element_(web_create_window()) {
@@ -73,20 +74,29 @@ class WebForm final : public FormPeer, public WebPeer {
   }
 
  private:
-  // Takes the density at which the window fits the page's visible area. An
-  // on-screen keyboard only covers part of the page for a while: the page
-  // losing height, and nothing else, while the user types in a text box
-  // keeps the window's size, and Place() keeps the text box in view instead.
+  // Takes the density at which the window fits the page's area. An
+  // on-screen keyboard covers part of the page only for a while, in one of
+  // two ways: the page itself loses height (Android's Firefox), or only what
+  // the person sees of it does (iOS, and Android's Chrome). Either way, the
+  // window keeps its size while the user types in a text box, and Place()
+  // keeps the text box in view above the keyboard.
   void Fit() {
-    const TRect area = DesktopBackend().ScreenRect();
+    int area[4] = {0, 0, 0, 0};
+    web_layout_area(area);
+    const TRect layout{area[0], area[1], area[2], area[3]};
+    visible_ = DesktopBackend().ScreenRect();
     touch_ = web_touch_screen() != 0;
     web_typing_extent(element_, typing_);
-    keyboard_ =
-        density_ != 0 && area.width == area_.width && area.height < area_.height && typing_[1] > 0;
-    visible_ = area;
-    if (keyboard_) return;
-    area_ = area;
-    density_ = DensityToFit(form_.BoundsRect(), {area.width, area.height}, touch_);
+    const bool typing = typing_[1] > 0;
+    const bool shorter_page =
+        density_ != 0 && layout.width == area_.width && layout.height < area_.height && typing;
+    // Zoomed into, the page shows less than its area whatever a keyboard
+    // does, and the browser keeps the focused text box in view itself.
+    const bool zoomed = web_zoom() > 1.001;
+    keyboard_ = typing && !zoomed && (shorter_page || visible_.height < layout.height);
+    if (shorter_page) return;
+    area_ = layout;
+    density_ = DensityToFit(form_.BoundsRect(), {layout.width, layout.height}, touch_);
   }
 
   // The window's outer rectangle on the page at its density.
@@ -110,7 +120,8 @@ class WebForm final : public FormPeer, public WebPeer {
   int density_ = 0;
   bool touch_ = false;
   bool keyboard_ = false;
-  // The visible area the window was fitted to, and the one now visible.
+  // The page's area that the window was fitted to, and what the person sees
+  // of the page now.
   TRect area_;
   TRect visible_;
   // The text box the user types in, as web_typing_extent() gives it.

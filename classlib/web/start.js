@@ -1,7 +1,10 @@
-// Runs before the program: makes the page an app once the program has
-// started (installable, and kept on the device by its service worker), and
-// tells the user on the page when the program cannot start (its module
-// missing, blocked or broken), with the detail left in the console.
+// Runs before the program's script: fetches the program's module as the
+// page is read, makes the page an app once the program has started
+// (installable, and kept on the device by its service worker), and tells the
+// user on the page when the program cannot start (its module missing,
+// blocked or broken), with the detail left in the console. The build names
+// the module in place of @VELKARO_MODULE@.
+"use strict";
 
 function showStartFailure() {
   var screen = document.querySelector("main");
@@ -20,9 +23,30 @@ function showStartFailure() {
   retry.focus();
 }
 
-// The runtime ends itself when the module is missing or broken; a module the
-// network never delivers leaves only a promise rejected, with nobody to hear
-// it. Either way, before the window is there, the program has not started.
+// The settings of the program's runtime, which its script reads as it runs.
+var Module = {};
+
+// The module is fetched at once, beside the program's script rather than
+// once the script has run, which had the window shown 27 to 36 ms later. A
+// <link rel="preload"> of the module did the same in Chromium and Firefox,
+// but WebKit never hands a preloaded response to a script's fetch(): it
+// warned of an unused preload and fetched the module a second time. The
+// runtime compiles it as it arrives.
+var programModule = fetch("@VELKARO_MODULE@", {credentials: "same-origin"});
+Module.instantiateWasm = function(imports, receiveInstance) {
+  WebAssembly.instantiateStreaming(programModule, imports).then(function(result) {
+    receiveInstance(result.instance, result.module);
+  }, function(reason) {
+    console.error("@VELKARO_MODULE@: " + reason);
+    showStartFailure();
+  });
+  return {};
+};
+
+// The runtime ends itself when the module is broken in a way that only shows
+// as it runs; a promise rejected with nobody to hear it is the last sign of
+// anything else. Either way, before the window is there, the program has
+// not started.
 Module.onAbort = showStartFailure;
 addEventListener("unhandledrejection", showStartFailure);
 

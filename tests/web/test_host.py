@@ -13,7 +13,7 @@ from test_page import AREA, MEASURED, PAGE, PageTest
 
 POLICY = ("default-src 'self'; script-src 'self' 'wasm-unsafe-eval'; "
           "style-src 'self' 'unsafe-inline'; img-src 'self' blob: data:; connect-src 'self'; "
-          "worker-src 'self'; manifest-src 'self'; object-src 'none'; base-uri 'none'; "
+          "worker-src 'self'; object-src 'none'; base-uri 'none'; "
           "form-action 'none'; frame-ancestors 'none'")
 # What every answer for the page's folder carries, error answers too.
 EVERY_ANSWER = {
@@ -28,6 +28,7 @@ HTML, SCRIPT = "text/html; charset=utf-8", "text/javascript; charset=utf-8"
 FILES = [
     ("", "index.html", HTML, True),
     ("index.html", "index.html", HTML, True),
+    ("start.js", "start.js", SCRIPT, True),
     ("Velkaro.js", "Velkaro.js", SCRIPT, True),
     ("Velkaro.wasm", "Velkaro.wasm", "application/wasm", True),
     ("velkaro.ico", "velkaro.ico", "image/x-icon", True),

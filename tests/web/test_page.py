@@ -288,7 +288,7 @@ class ScreenTest(PageTest):
         # The browser may also look at the app's manifest and an icon it names.
         names -= {"manifest.webmanifest", "velkaro-192.png", "velkaro-512.png",
                   "velkaro-maskable-512.png"}
-        self.assertEqual({"Velkaro.js", "Velkaro.wasm", "velkaro.ico"}, names)
+        self.assertEqual({"start.js", "Velkaro.js", "Velkaro.wasm", "velkaro.ico"}, names)
 
 
 class KeyboardTest(PageTest):

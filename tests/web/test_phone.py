@@ -237,6 +237,86 @@ class OnScreenKeyboardTest(FitTest):
         self.assert_fills_the_view()
 
 
+class ZoomedPhoneTest(FitTest):
+    """A phone whose page the person has pinch-zoomed into: the box opens
+    in the middle of what the person sees, and the window behind stays as it
+    stood."""
+
+    phone = (390, 844)
+
+    def zoom(self, scale):
+        self.driver.execute_cdp_cmd("Emulation.setPageScaleFactor", {"pageScaleFactor": scale})
+        wait_until(lambda: self.js("return visualViewport.scale") == scale, 10,
+                   "the page zoomed %gx" % scale)
+
+    def test_the_box_opens_wholly_in_view_of_a_zoomed_page(self):
+        before = self.window_rect()
+        self.zoom(2)
+        self.assertEqual([0, 0, 195, 422], self.js("return vk.view()"))
+        # 计算面积 is out of the zoomed view: the keys reach it.
+        K = self.keyboard()
+        self.actions().key_down(K.SHIFT).send_keys(K.TAB).key_up(K.SHIFT).perform()
+        self.assertEqual(AREA, self.active_text())
+        self.keys(K.ENTER)
+        self.wait_for_box()
+        self.assertTrue(self.js("return vk.boxCentred()"), "the box %s is not centred in %s" % (
+            self.js("return vk.rect(vk.box())"), self.js("return vk.view()")))
+        self.assertEqual(MEASURED, self.box_text())
+        self.assertEqual(before, self.window_rect())
+        self.tap(self.js("return vk.box().querySelector('.web-box-ok')"))
+        self.wait_box_gone()
+        self.zoom(1)
+        self.assertEqual(before, self.window_rect())
+        self.assert_whole()
+
+
+# The visual viewport as iOS's on-screen keyboard leaves it: shorter by the
+# keyboard's height, with the page's own size (the layout viewport) as it was
+# and no resize event for the window. Installed before the page's scripts,
+# so that the page sees only this one.
+IOS_KEYBOARD = """
+(() => {
+  const real = window.visualViewport, shown = new EventTarget();
+  let keyboard = 0;
+  for (const name of ["offsetLeft", "offsetTop", "pageLeft", "pageTop", "width", "scale"])
+    Object.defineProperty(shown, name, {get: () => real[name]});
+  Object.defineProperty(shown, "height", {get: () => real.height - keyboard});
+  for (const type of ["resize", "scroll"])
+    real.addEventListener(type, () => shown.dispatchEvent(new Event(type)));
+  Object.defineProperty(window, "visualViewport", {get: () => shown, configurable: true});
+  window.vkKeyboard = (height) => { keyboard = height; shown.dispatchEvent(new Event("resize")); };
+})();
+"""
+
+
+class IosKeyboardTest(FitTest):
+    phone = (390, 844)
+    page_script = IOS_KEYBOARD
+
+    def test_the_keyboard_over_the_page_keeps_the_text_box_in_view(self):
+        before = self.window_rect()
+        self.tap(self.js("return vk.memo()"))
+        self.js("vkKeyboard(arguments[0])", 844 - 400)
+        wait_until(lambda: self.js("return vk.inView(vk.memo())"), 10,
+                   "the text box above the keyboard")
+        self.assertEqual([390, 844], self.js("return [document.documentElement.clientWidth,"
+                                             "        document.documentElement.clientHeight]"))
+        self.assertEqual(before[2:], self.window_rect()[2:])
+        self.assertEqual("text box", self.active_text())
+        self.js("vkKeyboard(0)")
+        wait_until(lambda: self.window_rect() == before, 10, "the window back in its place")
+        self.assert_whole()
+
+    def test_a_text_box_never_draws_the_browser_into_zooming(self):
+        # iOS zooms into a text field under 16 px as it gets the focus: the
+        # text box is laid out at 16 px, and still drawn at its place.
+        self.assertGreaterEqual(self.js("return vk.fontSize(vk.memo())"), 16)
+        scale = self.window_rect()[2] / DESIGN_WIDTH
+        drawn = [value / scale for value in self.js("return vk.inClient(vk.memo())")]
+        for got, designed in zip(drawn, [24, 56, 169, 161]):
+            self.assertAlmostEqual(designed, got, delta=1.5)
+
+
 class SmallDesktopWindowTest(FitTest):
     def set_view(self, width, height):
         self.driver.set_window_size(width, height)
