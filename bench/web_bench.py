@@ -125,8 +125,10 @@ def main(page_folder, runs, earlier=None):
             shutil.copy(os.path.join(page_folder, name), work)
         if earlier:
             os.mkdir(os.path.join(work, "earlier"))
+            # An earlier build may lack a file that came later.
             for name in PAGE_FILES:
-                shutil.copy(os.path.join(earlier[0], name), os.path.join(work, "earlier"))
+                if os.path.exists(os.path.join(earlier[0], name)):
+                    shutil.copy(os.path.join(earlier[0], name), os.path.join(work, "earlier"))
             pages.append(("earlier", "earlier/index.html"))
         browser = Browser(work)
         try:
@@ -145,9 +147,13 @@ def main(page_folder, runs, earlier=None):
             for label, page in pages:
                 folder = os.path.dirname(os.path.join(work, page))
                 for name in files:
+                    if not os.path.exists(os.path.join(folder, name)):
+                        continue
                     with open(os.path.join(folder, name), "rb") as data:
                         raw = data.read()
                     sizes[label, name] = (len(raw), len(gzip.compress(raw, 9)))
+                sizes.update({(label, name): (0, 0) for name in files
+                              if (label, name) not in sizes})
 
             starts = {label: [] for label, _ in pages + [("floor", "floor.html")]}
             turns = pages + [("floor", "floor.html")]
