@@ -44,9 +44,10 @@ class Server:
         try:
             # Another program may take the free port before nginx does: then
             # nginx ends, and another port is tried.
+            self.folder = os.path.abspath(folder)
             for _ in range(5):
                 self.port = free_port()
-                if self._start(os.path.abspath(folder)):
+                if self._start(self.folder):
                     return
             raise RuntimeError("nginx found no free port:\n" + self.errors())
         except BaseException:
@@ -63,6 +64,8 @@ class Server:
         with open(config_path, "w", encoding="utf-8") as file:
             file.write(config)
         pid_path = os.path.join(self.workdir, "nginx.pid")
+        if os.path.exists(pid_path):
+            os.remove(pid_path)
         with open(self.log, "wb") as log:
             self.process = subprocess.Popen([NGINX, "-p", self.workdir, "-c", config_path,
                                              "-e", "stderr"],
@@ -77,6 +80,17 @@ class Server:
         if "Address already in use" in self.errors():
             return False
         raise RuntimeError("nginx did not start:\n" + self.errors())
+
+    def stop(self):
+        """Stops serving, as a network gone would: nothing answers on the
+        port until start()."""
+        self.process.terminate()
+        self.process.wait(10)
+
+    def start(self):
+        """Serves again, on the same port."""
+        if not self._start(self.folder):
+            raise RuntimeError("nginx could not listen on its port again:\n" + self.errors())
 
     def errors(self):
         """What nginx logged: why it did not start, and the files it did not find."""

@@ -1,0 +1,301 @@
+"""What a person meets on the page, in each browser engine: Chromium, Firefox
+(Gecko) and WebKit, which every browser on an iPhone runs.
+
+One table of behaviours, run by a class for each engine (engines.py says how
+each is driven): Firefox and WebKit get real keys and clicks on a private X
+server, since a fault that an automation's synthetic keys hide is still a
+fault. Every case ends with nothing in the console, warning or error.
+
+VELKARO_PAGE names the folder with the built page."""
+
+import importlib
+import os
+import shutil
+import unittest
+
+from browser import wait_until
+from test_page import AREA, CLOSE, LINK, MEASURED, PAGE, PAGE_HELPERS, REFUSED, SAMPLE_LINES
+
+TEXTS = ["经度  ", "纬度  ", "仅支持计算平面       ", AREA, CLOSE, "作者主页:     ",
+         "www.vk.example/GPS", "软件升级     ", "作者电话 :       12345678901           "]
+LINKS = ["www.vk.example/GPS", "软件升级     "]
+
+# More helpers in the page: where an element is, and the moments of the last
+# real click and of each box's opening on the page's own clock.
+ENGINE_HELPERS = PAGE_HELPERS + """
+Object.assign(vk, {
+  centre: (e) => { const r = e.getBoundingClientRect();
+                   return [r.left + r.width / 2, r.top + r.height / 2]; },
+  find: (what) => what == "text box" ? vk.memo() :
+                  what == "close box" ? vk.win().querySelector(".web-close") :
+                  what == "OK" ? vk.box().querySelector(".web-box-ok") : vk.byText(what),
+  active: () => { const e = document.activeElement;
+                  return e.tagName == "TEXTAREA" ? "text box" : e.textContent; },
+  inView: (e) => { const r = e.getBoundingClientRect(), v = visualViewport;
+    return r.left >= v.offsetLeft - 0.5 && r.top >= v.offsetTop - 0.5 &&
+           r.right <= v.offsetLeft + v.width + 0.5 && r.bottom <= v.offsetTop + v.height + 0.5; },
+  boxCentred: () => { const b = vk.box(); if (!b || !vk.inView(b)) return false;
+    const r = b.getBoundingClientRect(), v = visualViewport;
+    return Math.abs(r.left - v.offsetLeft - (v.width - r.width) / 2) <= 1 &&
+           Math.abs(r.top - v.offsetTop - (v.height - r.height) / 2) <= 1; },
+  ended: () => !vk.win() && !document.querySelector("dialog"),
+  times: {clicks: [], boxes: []},
+});
+addEventListener("click", (e) => {
+  if (e.target.textContent == "计算面积") vk.times.clicks.push(performance.now()); }, true);
+new MutationObserver(() => {
+  const d = document.querySelector("dialog");
+  if (d && d.open && !d.vkSeen) { d.vkSeen = true; vk.times.boxes.push(performance.now()); }
+}).observe(document, {subtree: true, childList: true, attributes: true});
+"""
+
+
+class EngineTable:
+    """The table of behaviours, for a test case class that names the engine.
+    One engine and its server serve every case of a class; each case loads
+    the page afresh."""
+
+    engine_module, engine_class = None, None
+    width, height = 1024, 768
+    phone = False
+    # Whether the engine's bare text box has an undo key (Ctrl+Z).
+    undo_key = True
+
+    @classmethod
+    def setUpClass(cls):
+        cls.engine = None
+        if not PAGE:
+            return
+        engine_class = getattr(importlib.import_module(cls.engine_module), cls.engine_class)
+        missing = engine_class.missing() if hasattr(engine_class, "missing") else None
+        if missing:
+            cls.missing = missing
+            return
+        cls.engine = engine_class(PAGE, cls.width, cls.height, phone=cls.phone)
+
+    @classmethod
+    def tearDownClass(cls):
+        if cls.engine:
+            cls.engine.close()
+
+    def setUp(self):
+        if not PAGE:
+            self.skipTest("VELKARO_PAGE is not set")
+        if not self.engine:
+            self.skipTest("%s is not installed: %s" % (self.engine_class, self.missing))
+        self.load()
+        self.engine.messages()
+
+    def tearDown(self):
+        if self.engine:
+            self.assertEqual([], self.engine.messages())
+
+    def load(self):
+        self.engine.open("index.html")
+        wait_until(lambda: self.js("return !!document.querySelector('.web-window:not([hidden])')"),
+                   20, "the window")
+        self.js(ENGINE_HELPERS)
+
+    def js(self, body, *arguments):
+        return self.engine.js(body, *arguments)
+
+    def active(self):
+        return self.js("return vk.active()")
+
+    def press(self, what):
+        """Clicks, or on a phone taps, the middle of a control that a person
+        knows by its text ("text box", "close box" and "OK" by those names)."""
+        x, y = self.js("return vk.centre(vk.find(arguments[0]))", what)
+        (self.engine.tap if self.phone else self.engine.click)(x, y)
+
+    def wait_for_box(self):
+        wait_until(lambda: self.js("return !!vk.box()"), 10, "the message box")
+        return self.js("return vk.box().querySelector('#web-box-text').textContent")
+
+    def wait_box_gone(self):
+        wait_until(lambda: self.js("return !document.querySelector('dialog')"), 10,
+                   "the message box to go")
+
+    def answer(self, dismiss="Return"):
+        """Presses 计算面积 and returns the box's text; dismisses it with a
+        key."""
+        self.press(AREA)
+        text = self.wait_for_box()
+        self.assertEqual("OK", self.active())
+        self.engine.key(dismiss)
+        self.wait_box_gone()
+        return text
+
+    def set_sample(self):
+        self.js("vk.memo().value = arguments[0]", "\n".join(SAMPLE_LINES) + "\n")
+
+    def test_the_window_its_place_size_and_texts(self):
+        self.assertEqual([263, 180, 345, 322], self.js("return vk.rect(vk.win())"))
+        self.assertEqual("Velkaro v1.0",
+                         self.js("return vk.win().querySelector('.web-caption').textContent"))
+        self.assertEqual(sorted(TEXTS), sorted(self.js(
+            "return vk.controls().filter(e => e.tagName != 'TEXTAREA').map(e => e.textContent)")))
+        self.assertEqual("\n".join(SAMPLE_LINES) + "\n", self.js("return vk.memo().value"))
+        self.assertEqual("Velkaro", self.js("return document.title"))
+
+    def test_each_file_is_fetched_once(self):
+        self.assertEqual(["Velkaro.js", "Velkaro.wasm", "start.js"], sorted(self.js(
+            "return performance.getEntriesByType('resource')"
+            "  .map(e => e.name.replace(/.*\\//, '')).filter(n => /[.](js|wasm)$/.test(n))")))
+
+    def test_the_first_focus_and_tab_round_the_window(self):
+        self.assertEqual(CLOSE, self.active())
+        for expected in ["text box", AREA, CLOSE, "text box"]:
+            self.engine.key("Tab")
+            self.assertEqual(expected, self.active())
+        for expected in [CLOSE, AREA, "text box", CLOSE]:
+            self.engine.key("shift+Tab")
+            self.assertEqual(expected, self.active())
+
+    def test_both_answers_come_no_sooner_than_200ms_after_the_click(self):
+        cases = [
+            ("as it stands", [], MEASURED),
+            ("a digit typed", ["ctrl+End", "7"], REFUSED),
+            ("a digit typed and deleted", ["ctrl+End", "9", "BackSpace"], MEASURED),
+            ("a digit typed and undone", ["ctrl+End", "8", "undo"], MEASURED),
+        ]
+        for name, keys, expected in cases:
+            with self.subTest(edit=name):
+                self.set_sample()
+                if keys:
+                    self.press("text box")
+                for key in keys:
+                    if key == "undo" and not self.undo_key:
+                        # A bare WebKitGTK view binds no undo key in any text
+                        # box, a page's or not: the text box's own undo is
+                        # asked for as the browser's menu would.
+                        self.js("document.execCommand('undo')")
+                    else:
+                        self.engine.key("ctrl+z" if key == "undo" else key)
+                self.assertEqual(expected, self.answer())
+                times = self.js("return vk.times")
+                self.assertGreaterEqual(times["boxes"][-1] - times["clicks"][-1], 200)
+
+    def test_enter_space_and_escape_in_the_box_and_tab_stays_on_ok(self):
+        for key in ("Return", "space", "Escape"):
+            with self.subTest(key=key):
+                self.press(AREA)
+                self.wait_for_box()
+                for tab in ("Tab", "shift+Tab"):
+                    self.engine.key(tab)
+                    self.assertEqual("OK", self.active())
+                self.engine.key(key)
+                self.wait_box_gone()
+                self.assertEqual(AREA, self.active())
+
+    def test_nothing_reaches_the_window_while_the_box_is_up(self):
+        self.press(AREA)
+        self.wait_for_box()
+        for target in (CLOSE, "text box", "close box"):
+            x, y = self.js("return vk.centre(vk.find(arguments[0]))", target)
+            (self.engine.tap if self.phone else self.engine.click)(x, y)
+            self.assertEqual("OK", self.active())
+        self.engine.type("123")
+        self.assertEqual("OK", self.active())
+        self.engine.key("Escape")
+        self.wait_box_gone()
+        # Had any of it got through, the program would have ended, or the
+        # list changed.
+        self.assertEqual(MEASURED, self.answer())
+
+    def test_each_link_opens_one_tab_with_no_opener(self):
+        for link in LINKS:
+            with self.subTest(link=link):
+                self.press(link)
+                self.assertEqual([(LINK, False)], self.engine.opened(1))
+                self.assertTrue(self.js("return vk.shown()"))
+
+    def test_the_close_button_and_the_close_box_end_the_program(self):
+        for way in (CLOSE, "close box"):
+            with self.subTest(way=way):
+                if way != CLOSE:
+                    self.load()
+                self.press(way)
+                wait_until(lambda: self.js("return vk.ended()"), 10, "the program to end")
+
+    def test_a_small_window_and_a_turn_with_the_box_open(self):
+        self.press(AREA)
+        self.wait_for_box()
+        for width, height in ((500, 400), (390, 844), (844, 390), (self.width, self.height)):
+            with self.subTest(view="%dx%d" % (width, height)):
+                self.engine.set_view(width, height)
+                wait_until(lambda: self.js("return vk.boxCentred() && vk.inView(vk.win())"), 10,
+                           "the box centred and the window in view")
+        self.engine.key("Return")
+        self.wait_box_gone()
+        self.assertEqual(MEASURED, self.answer())
+
+    def test_an_offline_start_after_one_visit(self):
+        wait_until(lambda: self.js(
+            "const r = await navigator.serviceWorker.getRegistration();"
+            "return !!(r && r.active && r.active.state == 'activated')"
+            "       && (await caches.keys()).length == 1"), 30, "the page kept by its worker")
+        self.engine.server.stop()
+        try:
+            self.load()
+            self.assertEqual(MEASURED, self.answer())
+        finally:
+            self.engine.server.start()
+
+
+class ChromiumTest(EngineTable, unittest.TestCase):
+    engine_module, engine_class = "engines", "Chromium"
+
+
+class FirefoxTest(EngineTable, unittest.TestCase):
+    engine_module, engine_class = "firefox", "Firefox"
+
+
+class WebKitTest(EngineTable, unittest.TestCase):
+    engine_module, engine_class = "webkit", "WebKit"
+    undo_key = False
+
+
+class PhoneTable(EngineTable):
+    """A phone: a touch screen, tapped, and turned."""
+
+    width, height = 390, 844
+    phone = True
+
+    def test_the_window_its_place_size_and_texts(self):
+        # As large as the phone holds, centred.
+        left, top, width, height = self.js("return vk.rect(vk.win())")
+        self.assertTrue(self.js("return matchMedia('(pointer: coarse)').matches"))
+        self.assertLessEqual(390 - width, 4)
+        self.assertLessEqual(abs(390 - width - 2 * left), 1)
+        self.assertLessEqual(abs(844 - height - 2 * top), 1)
+
+    # A phone has no Tab key and no window to make smaller; its offline
+    # start is the desktop's.
+    test_a_small_window_and_a_turn_with_the_box_open = None
+    test_the_first_focus_and_tab_round_the_window = None
+    test_enter_space_and_escape_in_the_box_and_tab_stays_on_ok = None
+    test_an_offline_start_after_one_visit = None
+
+    def test_turning_with_the_box_open(self):
+        self.press(AREA)
+        self.wait_for_box()
+        for width, height in ((844, 390), (390, 844)):
+            with self.subTest(view="%dx%d" % (width, height)):
+                self.engine.set_view(width, height)
+                wait_until(lambda: self.js("return vk.boxCentred() && vk.inView(vk.win())"), 10,
+                           "the box centred and the window in view")
+        self.press("OK")
+        self.wait_box_gone()
+        self.assertTrue(self.js("return vk.shown()"))
+
+
+class ChromiumPhoneTest(PhoneTable, unittest.TestCase):
+    engine_module, engine_class = "engines", "Chromium"
+
+
+class FirefoxPhoneTest(PhoneTable, unittest.TestCase):
+    engine_module, engine_class = "firefox", "Firefox"
+
+if __name__ == "__main__":
+    unittest.main()
