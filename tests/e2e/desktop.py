@@ -272,10 +272,15 @@ class Program:
     def wait_for_main_window(self):
         window = self.desktop.wait_for_window(MAIN_CAPTION)
         self.shown_after = time.monotonic() - self.started
-        # Keys go to the window with the focus; wait until it has it.
-        wait_for(lambda: self.desktop.xdotool("getwindowfocus").strip() == window,
-                 "the window to take the focus")
+        self.wait_for_focus(window)
         return window
+
+    def wait_for_focus(self, window):
+        """Keys go to the window with the focus, and a window takes clicks
+        again once a message box has given the focus back: on a loaded
+        machine, a click sent sooner was lost."""
+        wait_for(lambda: self.desktop.xdotool("getwindowfocus").strip() == window,
+                 "the window to have the focus")
 
     def wait_for_exit(self):
         try:

@@ -60,10 +60,7 @@ class LinkLabels(DesktopTestCase):
                 self.desktop.key("Return")
                 self.desktop.wait_for_no_window(TITLE)
                 self.assertTrue(program.running())
-                # The window takes clicks again once the box has given the
-                # focus back.
-                wait_for(lambda: self.desktop.xdotool("getwindowfocus").strip() == window,
-                         "the window to have the focus again")
+                program.wait_for_focus(window)
                 self.desktop.click(window, *CLOSE_BUTTON)
                 self.assertEqual(program.wait_for_exit(), 0)
                 self.assertEqual(program.process.stderr.read(), "", "nothing said on the terminal")

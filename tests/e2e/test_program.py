@@ -93,6 +93,7 @@ class UnderAWindowManager(DesktopTestCase):
         self.desktop.wait_for_window(TITLE)
         self.desktop.key("Return")
         self.desktop.wait_for_no_window(TITLE)
+        program.wait_for_focus(window)
         self.desktop.click(window, *CLOSE_BUTTON_CENTRE)
         self.assertEqual(program.wait_for_exit(), 0)
         self.assertEqual(program.process.stderr.read(), "")

@@ -34,6 +34,7 @@ class OnXWaylandUnderMutter(unittest.TestCase):
         wait_for(centred, "the box centred on the screen, found %s" % self.desktop.outer_rect(box))
         self.desktop.key("Return")
         self.desktop.wait_for_no_window(TITLE)
+        program.wait_for_focus(window)
 
         self.desktop.click(window, *CLOSE_BUTTON_CENTRE)
         self.assertEqual(program.wait_for_exit(), 0)
