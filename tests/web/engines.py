@@ -19,11 +19,9 @@ machine.
 
 import json
 import os
-import shutil
 import subprocess
-import tempfile
 
-from browser import Server, wait_until
+from browser import wait_until
 
 
 class Display:
@@ -94,13 +92,12 @@ class Engine:
     the page's viewport, as getBoundingClientRect() gives them."""
 
     name = ""
-    # Whether the engine can stand in for a phone: a touch screen (coarse
-    # pointer) whose viewport the test sets.
-    can_be_phone = False
 
     def __init__(self, folder, width=1024, height=768, phone=False):
-        self.server = Server(folder)
-        self.profile = tempfile.mkdtemp(prefix="velkaro-%s-" % self.name.lower())
+        """Serves the folder on the engine's own server (self.server, a
+        browser.Server) and starts the engine with a view of width x height
+        CSS pixels; with phone, on a touch screen of that size."""
+        raise NotImplementedError
 
     def open(self, path="index.html"):
         """Loads the page at path on the engine's server, and returns once its
@@ -109,9 +106,13 @@ class Engine:
 
     def js(self, body, *arguments):
         expression = ("(async function () {\n%s\n}).apply(null, %s)"
-                      ".then(v => JSON.stringify(v === undefined ? null : v))"
+                      ".then(v => JSON.stringify({value: v === undefined ? null : v}),"
+                      "      e => JSON.stringify({failed: String(e)}))"
                       % (body, json.dumps(list(arguments))))
-        return json.loads(self.evaluate(expression))
+        result = json.loads(self.evaluate(expression))
+        if "failed" in result:
+            raise AssertionError("the script failed in %s: %s" % (self.name, result["failed"]))
+        return result["value"]
 
     def evaluate(self, expression):
         """The string that the promise of the expression resolves to."""
@@ -157,8 +158,8 @@ class Engine:
         raise NotImplementedError
 
     def close(self):
-        self.server.close()
-        shutil.rmtree(self.profile, ignore_errors=True)
+        """Ends the engine and its server, and removes its profile."""
+        raise NotImplementedError
 
 
 # xdotool's key names, as the Chromium engine sends them through selenium.
@@ -173,7 +174,6 @@ def _selenium_key(name):
 
 class Chromium(Engine):
     name = "Chromium"
-    can_be_phone = True
 
     @staticmethod
     def missing():
@@ -200,8 +200,7 @@ class Chromium(Engine):
 
     def evaluate(self, expression):
         return self.driver.execute_async_script(
-            "const done = arguments[arguments.length - 1];"
-            "(%s).then(done, e => done(JSON.stringify('failed: ' + e)));" % expression)
+            "const done = arguments[arguments.length - 1]; (%s).then(done);" % expression)
 
     def key(self, *keys):
         from selenium.webdriver.common.action_chains import ActionChains

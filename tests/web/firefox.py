@@ -289,7 +289,6 @@ def _located(address, line, column, text):
 
 class Firefox(Engine):
     name = "Firefox"
-    can_be_phone = True
 
     @classmethod
     def missing(cls):

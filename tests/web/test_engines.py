@@ -9,8 +9,6 @@ fault. Every case ends with nothing in the console, warning or error.
 VELKARO_PAGE names the folder with the built page."""
 
 import importlib
-import os
-import shutil
 import unittest
 
 from browser import wait_until

@@ -59,7 +59,6 @@ class WebKit(Engine):
     unittest.SkipTest, which skips the test that asks for one."""
 
     name = "WebKit"
-    can_be_phone = False
 
     def __init__(self, folder, width=1024, height=768, phone=False):
         if phone:
@@ -174,7 +173,7 @@ class WebKit(Engine):
         the host's "opened" command, or 0, the page's own."""
         answer = self.command("evaluate", script=expression, view=view)
         if "failed" in answer:
-            return json.dumps("failed: " + answer["failed"])
+            raise AssertionError("the script failed in WebKit: " + answer["failed"])
         return answer["value"]
 
     def _input(self, kind, count, *command):
