@@ -28,10 +28,10 @@ var Module = {};
 
 // The module is fetched at once, beside the program's script rather than
 // once the script has run, which had the window shown 27 to 36 ms later. A
-// <link rel="preload"> of the module did the same in Chromium and Firefox,
-// but WebKit never hands a preloaded response to a script's fetch(): it
-// warned of an unused preload and fetched the module a second time. The
-// runtime compiles it as it arrives.
+// <link rel="preload"> of the module started it one request sooner still in
+// Chromium and Firefox, but WebKit never hands a preloaded response to a
+// script's fetch(): it warned of an unused preload and downloaded the whole
+// module a second time. The runtime compiles it as it arrives.
 var programModule = fetch("@VELKARO_MODULE@", {credentials: "same-origin"});
 Module.instantiateWasm = function(imports, receiveInstance) {
   WebAssembly.instantiateStreaming(programModule, imports).then(function(result) {
