@@ -84,8 +84,7 @@ class Server:
     def stop(self):
         """Stops serving, as a network gone would: nothing answers on the
         port until start()."""
-        self.process.terminate()
-        self.process.wait(10)
+        end_process(self.process)
 
     def start(self):
         """Serves again, on the same port."""
@@ -102,15 +101,22 @@ class Server:
 
     def close(self):
         try:
-            if self.process and self.process.poll() is None:
-                self.process.terminate()
-                try:
-                    self.process.wait(10)
-                except subprocess.TimeoutExpired:
-                    self.process.kill()
-                    self.process.wait()
+            if self.process:
+                end_process(self.process)
         finally:
             shutil.rmtree(self.workdir, ignore_errors=True)
+
+
+def end_process(process, grace=10):
+    """Asks the process to end, and kills it if it has not within grace
+    seconds."""
+    if process.poll() is None:
+        process.terminate()
+        try:
+            process.wait(grace)
+        except subprocess.TimeoutExpired:
+            process.kill()
+            process.wait()
 
 
 def wait_until(condition, timeout=10.0, message="the condition"):

@@ -17,11 +17,13 @@ with a profile folder of its own; none touches what else runs on the
 machine.
 """
 
+import contextlib
 import json
 import os
+import shutil
 import subprocess
 
-from browser import wait_until
+from browser import end_process, wait_until
 
 
 class Display:
@@ -71,12 +73,7 @@ class Display:
                               text=True, timeout=30).stdout
 
     def close(self):
-        self.process.terminate()
-        try:
-            self.process.wait(10)
-        except subprocess.TimeoutExpired:
-            self.process.kill()
-            self.process.wait()
+        end_process(self.process)
 
 
 class Engine:
@@ -158,7 +155,19 @@ class Engine:
         raise NotImplementedError
 
     def close(self):
-        """Ends the engine and its server, and removes its profile."""
+        """Ends the browser, then its display and its server, and removes its
+        profile: each of them even where the one before failed, and only
+        what __init__ got as far as starting (None where it did not)."""
+        with contextlib.ExitStack() as stack:
+            stack.callback(shutil.rmtree, self.profile, ignore_errors=True)
+            if self.server:
+                stack.callback(self.server.close)
+            if self.display:
+                stack.callback(self.display.close)
+            self.end_browser()
+
+    def end_browser(self):
+        """Ends the browser's processes, those that __init__ started."""
         raise NotImplementedError
 
 

@@ -510,20 +510,9 @@ class Firefox(Engine):
             self.bidi.command("browsingContext.close", {"context": context})
         return tabs
 
-    def close(self):
-        try:
-            if self.process:
-                self._end_process()
-        finally:
-            try:
-                if self.display:
-                    self.display.close()
-            finally:
-                try:
-                    if self.server:
-                        self.server.close()
-                finally:
-                    shutil.rmtree(self.profile, ignore_errors=True)
+    def end_browser(self):
+        if self.process:
+            self._end_process()
 
     def _end_process(self):
         """Ends Firefox: asked to close over BiDi, it ends the session and

@@ -14,7 +14,6 @@ import json
 import os
 import queue
 import re
-import shutil
 import signal
 import subprocess
 import tempfile
@@ -231,20 +230,9 @@ class WebKit(Engine):
             self.command("close", view=number)
         return views
 
-    def close(self):
-        try:
-            if self.host:
-                self._end_host()
-        finally:
-            try:
-                if self.display:
-                    self.display.close()
-            finally:
-                try:
-                    if self.server:
-                        self.server.close()
-                finally:
-                    shutil.rmtree(self.profile, ignore_errors=True)
+    def end_browser(self):
+        if self.host:
+            self._end_host()
 
     def _end_host(self):
         """Ends the host, then WebKit's own processes, which end by
