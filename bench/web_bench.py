@@ -17,9 +17,6 @@ from browser import Browser, wait_until  # noqa: E402
 
 PAUSE_MS = 200
 ONE_LINE = "11429.3266，3703.6402\n"
-PAGE_FILES = ("index.html", "start.js", "Velkaro.js", "Velkaro.wasm", "velkaro.ico", "sw.js",
-              "manifest.webmanifest", "velkaro-192.png", "velkaro-512.png",
-              "velkaro-maskable-512.png")
 # The moments, on the page's own clock (0 = navigation start), at which the
 # window and each message box are first shown, taken at the first animation
 # frame after the change (the frame that paints it); each click and key
@@ -121,14 +118,10 @@ def main(page_folder, runs, earlier=None):
     # server: the page may stand in any folder of a web host.
     pages = [("page", "index.html")]
     try:
-        for name in PAGE_FILES:
-            shutil.copy(os.path.join(page_folder, name), work)
+        # Each folder holds a page's files and nothing else.
+        shutil.copytree(page_folder, work, dirs_exist_ok=True)
         if earlier:
-            os.mkdir(os.path.join(work, "earlier"))
-            # An earlier build may lack a file that came later.
-            for name in PAGE_FILES:
-                if os.path.exists(os.path.join(earlier[0], name)):
-                    shutil.copy(os.path.join(earlier[0], name), os.path.join(work, "earlier"))
+            shutil.copytree(earlier[0], os.path.join(work, "earlier"))
             pages.append(("earlier", "earlier/index.html"))
         browser = Browser(work)
         try:

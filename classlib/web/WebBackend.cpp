@@ -26,9 +26,11 @@ class WebBackend final : public Backend {
  public:
   void Start() override { web_start(kWebClick, kWebCloseBox, kWebViewChanged); }
 
-  // The browser's console is where a page's developer looks.
+  // The browser's console is where a page's developer looks for the
+  // detail; the person using the page is told on the page.
   void ReportStartFailure(const std::string& line) override {
     std::fprintf(stderr, "%s\n", line.c_str());
+    web_report_start_failure();
   }
 
   // The program file is the WebAssembly module, by its path on the server.

@@ -43,8 +43,12 @@ EM_JS(void, web_start, (int click, int close_box, int view_changed), {
     visualViewport.addEventListener("resize", web.viewChanged);
     visualViewport.addEventListener("scroll", web.viewChanged);
   }
-  // The windows stand on the page's one main landmark.
+  // The windows stand on the page's one main landmark. The page's own
+  // notice that the program has not started, there where the page's start
+  // script did not run to put its own in its place, goes: it has.
   web.screen = document.querySelector("main");
+  var notice = document.querySelector(".web-page-notice");
+  if (notice) notice.remove();
   web.measure = document.createElement("span");
   web.measure.className = "web-measure";
   web.measure.setAttribute("aria-hidden", "true");
@@ -108,6 +112,10 @@ EM_JS(char*, web_script_address, (), {
   var text = _malloc(size);
   stringToUTF8(address, text, size);
   return text;
+});
+
+EM_JS(void, web_report_start_failure, (), {
+  if (Module.onStartFailure) Module.onStartFailure();
 });
 
 // The visual viewport where the browser has one, else the layout viewport,

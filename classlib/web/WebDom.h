@@ -18,6 +18,9 @@ extern "C" {
 void web_start(int click, int close_box, int view_changed);
 // The address of the script that runs the program.
 char* web_script_address();
+// Tells the page that the program cannot start: it says so in place of the
+// window that never comes.
+void web_report_start_failure();
 // What the person sees of the page, in the page's CSS pixels: its left, top,
 // width and height. It changes as the browser's window is resized or the
 // phone turned, as the person zooms into the page or pans it, and as an

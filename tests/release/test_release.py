@@ -116,7 +116,7 @@ class ReleaseFiles(unittest.TestCase):
             (FILES[1], "Velkaro-%s-win64/" % VERSION,
              {"Velkaro.exe", "LICENSE.txt", "NOTICE-mingw-w64.txt", "NOTICE-gcc-runtime.txt"}),
             (FILES[3], "velkaro-%s-web/" % VERSION,
-             {"index.html", "start.js", "Velkaro.js", "Velkaro.wasm", "velkaro.ico",
+             {"index.html", "velkaro.css", "start.js", "Velkaro.js", "Velkaro.wasm", "velkaro.ico",
               "manifest.webmanifest",
               "sw.js", "velkaro-192.png", "velkaro-512.png", "velkaro-maskable-512.png",
               "LICENSE.txt", "NOTICE-emscripten.txt", "_headers"}),

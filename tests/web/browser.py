@@ -132,9 +132,11 @@ def wait_until(condition, timeout=10.0, message="the condition"):
 
 
 class Browser:
-    """Headless Chromium with a fresh profile, driven through chromedriver."""
+    """Headless Chromium with a fresh profile, driven through chromedriver.
+    With page_load "none", opening a page returns at once rather than once
+    the page has loaded, for a page that never does."""
 
-    def __init__(self, folder, width=1024, height=768):
+    def __init__(self, folder, width=1024, height=768, page_load="normal"):
         from selenium import webdriver
         from selenium.webdriver.chrome.service import Service
 
@@ -153,6 +155,7 @@ class Browser:
         # person's browser has it on.
         options.add_experimental_option("excludeSwitches", ["disable-popup-blocking"])
         options.set_capability("goog:loggingPrefs", {"browser": "ALL"})
+        options.page_load_strategy = page_load
         try:
             self.driver = webdriver.Chrome(service=Service(CHROMEDRIVER), options=options)
         except Exception:

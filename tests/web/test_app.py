@@ -1,9 +1,10 @@
 """The page as an app: installable, kept on the device by its service worker,
-brought up to date by a new build, and a start that fails says so on the
-page.
+brought up to date by a new build; and a start that fails, or takes long, says so on the page.
 
 Each class serves a copy of the built page, which its cases may change: a
-new build, a module missing, cut short or blocked."""
+new build. The page is reached through a host
+that misbehaves on request (faults.FaultyHost): a file missing, cut short,
+stalled, slow or sent as another type, a redirect, a network gone."""
 
 import json
 import os
@@ -15,7 +16,8 @@ import tempfile
 import unittest
 
 from browser import wait_until
-from test_page import MEASURED, PAGE, PAGE_HELPERS, PageTest
+from faults import CUT_SHORT, MISSING, STALLED, WRONG_TYPE, FaultyHost, Redirect, Slow
+from test_page import CLOSE, MEASURED, PAGE, PAGE_HELPERS, PageTest
 
 SOURCE = pathlib.Path(__file__).resolve().parents[2]
 CMAKE = os.environ.get("VELKARO_CMAKE", "cmake")
@@ -31,10 +33,28 @@ window.vkWorker = {
 """
 
 
+def kept_files(folder):
+    """The files that the worker of the build in folder keeps."""
+    worker = pathlib.Path(folder, "sw.js").read_text(encoding="utf-8")
+    return list(json.loads(re.search(r"const FILES = (\{.*\});", worker).group(1)))
+
+
+def build_anew(folder, name):
+    """Another build of the page in folder: its document marked with the
+    build's name, and its worker written anew by the build's own script."""
+    index = pathlib.Path(folder, "index.html")
+    index.write_text(index.read_text(encoding="utf-8").replace(
+        "<head>", '<head>\n<meta name="velkaro-build" content="%s">' % name), encoding="utf-8")
+    subprocess.run([CMAKE, "-DTEMPLATE=%s" % (SOURCE / "classlib" / "web" / "sw.js"),
+                    "-DFOLDER=%s" % folder, "-DFILES=%s" % ";".join(kept_files(folder)),
+                    "-DOUTPUT=%s" % os.path.join(folder, "sw.js"),
+                    "-P", str(SOURCE / "cmake" / "ServiceWorker.cmake")], check=True)
+
+
 class CopiedPageTest(PageTest):
     """Serves a copy of the built page in a folder of the host, app/, as a
     host may put it anywhere; beside it, a blank page of the same site that
-    is not the app's."""
+    is not the app's. The browser reaches it through self.host."""
 
     page_path = "app/"
 
@@ -42,22 +62,36 @@ class CopiedPageTest(PageTest):
     def served_folder(cls):
         cls.root = tempfile.mkdtemp(prefix="velkaro-host-")
         cls.copy = os.path.join(cls.root, "app")
-        shutil.copytree(PAGE, cls.copy,
-                        ignore=shutil.ignore_patterns("CMake*", "Testing", "tests", "classlib",
-                                                      "*.ninja", "*.cmake", "*.cpp"))
+        shutil.copytree(PAGE, cls.copy)
         pathlib.Path(cls.root, "blank.html").write_text(
-            "<!DOCTYPE html><html lang=en><link rel=icon href='data:,'><title>Blank</title>",
+            "<!DOCTYPE html><html lang=en><link rel=icon href='app/velkaro.ico'><title>Blank</title>",
             encoding="utf-8")
         return cls.root
 
     @classmethod
+    def setUpClass(cls):
+        cls.host = None
+        super().setUpClass()
+        if cls.browser:
+            cls.host = FaultyHost(cls.browser.server)
+
+    @classmethod
     def tearDownClass(cls):
+        if cls.host:
+            cls.host.close()
         super().tearDownClass()
         if getattr(cls, "root", None):
             shutil.rmtree(cls.root, ignore_errors=True)
 
-    def page_url(self):
-        return self.browser.server.url(self.page_path)
+    def page_url(self, path=None):
+        return self.host.url(self.page_path if path is None else path)
+
+    def load(self):
+        self.open_app()
+
+    def build(self):
+        return self.js("const m = document.querySelector('meta[name=velkaro-build]');"
+                       "return m ? m.content : 'A'")
 
     def worker(self, call):
         return self.driver.execute_async_script(
@@ -75,7 +109,7 @@ class CopiedPageTest(PageTest):
         """The names of the origin's stores, as the browser keeps them."""
         return sorted(cache["cacheName"] for cache in self.driver.execute_cdp_cmd(
             "CacheStorage.requestCacheNames",
-            {"securityOrigin": self.browser.server.url().rstrip("/")})["caches"])
+            {"securityOrigin": self.host.url().rstrip("/")})["caches"])
 
     def close_app(self, then="blank.html"):
         """Closes the app's page, leaving a tab with a page of the same site
@@ -87,10 +121,10 @@ class CopiedPageTest(PageTest):
         self.driver.close()
         self.driver.switch_to.window(new)
         if then:
-            self.driver.get(self.browser.server.url(then))
+            self.driver.get(self.host.url(then))
 
-    def open_app(self):
-        self.driver.get(self.page_url())
+    def open_app(self, path=None):
+        self.driver.get(self.page_url(path))
         self.js(PAGE_HELPERS)
         wait_until(lambda: self.js("return vk.shown()"), 20, "the window")
 
@@ -136,7 +170,7 @@ class OfflineTest(CopiedPageTest):
 
     def test_after_one_visit_it_starts_with_no_server(self):
         self.wait_kept()
-        self.browser.server.close()
+        self.host.stop()
         self.driver.refresh()
         self.js(PAGE_HELPERS)
         wait_until(lambda: self.js("return vk.shown()"), 20, "the window from the store")
@@ -147,26 +181,9 @@ class OfflineTest(CopiedPageTest):
 
 
 class UpdateTest(CopiedPageTest):
-    def build_anew(self):
-        """Build B: the page's document changed, and its worker written
-        anew by the build's own script."""
-        index = pathlib.Path(self.copy, "index.html")
-        index.write_text(index.read_text(encoding="utf-8").replace(
-            "<head>", '<head>\n<meta name="velkaro-build" content="B">'), encoding="utf-8")
-        worker = pathlib.Path(self.copy, "sw.js").read_text(encoding="utf-8")
-        kept = list(json.loads(re.search(r"const FILES = (\{.*\});", worker).group(1)))
-        subprocess.run([CMAKE, "-DTEMPLATE=%s" % (SOURCE / "classlib" / "web" / "sw.js"),
-                        "-DFOLDER=%s" % self.copy, "-DFILES=%s" % ";".join(kept),
-                        "-DOUTPUT=%s" % os.path.join(self.copy, "sw.js"),
-                        "-P", str(SOURCE / "cmake" / "ServiceWorker.cmake")], check=True)
-
-    def build(self):
-        return self.js("const m = document.querySelector('meta[name=velkaro-build]');"
-                       "return m ? m.content : 'A'")
-
     def test_a_new_build_takes_over_at_the_next_start(self):
         store_a = self.wait_kept()
-        self.build_anew()
+        build_anew(self.copy, "B")
         # The first start after it still runs build A, from the store, and
         # fetches build B meanwhile, into a store of its own.
         self.close_app()
@@ -187,82 +204,188 @@ class UpdateTest(CopiedPageTest):
         self.assertEqual(MEASURED, self.answer())
 
 
-class FailedStartTest(CopiedPageTest):
-    """A module that cannot be had: the page says so, and 重试 tries again."""
+class StartCase(CopiedPageTest):
+    """What a person sees of a page whose program does not start, or not at
+    once: what happened and what to do, never a blank page; and nothing of
+    the kind once the program has run. The detail stays in the console, for
+    whoever looks there."""
 
-    # The cases change the module before the page loads.
     load_at_start = False
+    # A page whose script stalls never finishes loading.
+    page_load = "none"
+    # The moments the page's notices may first show, in ms from the start of
+    # the page's navigation: the page's own words, and the start script's
+    # message that the window has not come.
+    PAGE_NOTICE_MS, DEADLINE_MS = 5000, 20000
 
     def tearDown(self):
-        # The detail stays in the console, for whoever looks there.
         pass
 
-    def message(self):
-        return wait_until(lambda: self.js(
-            "const f = document.querySelector('.web-failure');"
-            "return f && f.getAttribute('role') == 'alert' && f.innerText"), 20,
-            "the message that the program could not start")
+    def setUp(self):
+        super().setUp()
+        self.host.faults.clear()
+        self.driver.execute_cdp_cmd("Network.enable", {})
+        self.driver.execute_cdp_cmd("Network.setBlockedURLs", {"urls": []})
 
-    def forget_the_page(self):
-        """Nothing kept by an earlier start stands in for the module."""
+    def go(self, path=None):
+        """Opens the page afresh, with nothing kept by an earlier start
+        standing in for its files."""
+        self.driver.get("about:blank")
         self.driver.execute_cdp_cmd("Storage.clearDataForOrigin", {
-            "origin": self.browser.server.url().rstrip("/"), "storageTypes": "all"})
+            "origin": self.host.url().rstrip("/"), "storageTypes": "all"})
+        self.driver.execute_cdp_cmd("Network.clearBrowserCache", {})
+        url = self.page_url(path)
+        self.driver.get(url)
+        wait_until(lambda: self.js("return location.href") == url, 10, "the page to open")
+
+    def seen(self):
+        """The page's text as a person sees it, and the moment."""
+        return self.js("return [document.body ? document.body.innerText.trim() : '',"
+                       "        performance.now()]")
+
+    def wait_text(self, part, timeout):
+        """Waits until the page shows a text with part in it; returns the
+        text and the moment it was first seen."""
+        return wait_until(lambda: (lambda text, moment: part in text and (text, moment))(
+            *self.seen()), timeout, "the page to say %r" % part)
+
+    def wait_window(self):
+        self.js(PAGE_HELPERS)
+        wait_until(lambda: self.js("return vk.shown()"), 20, "the window")
+
+    def mend(self):
+        self.host.faults.clear()
+        self.driver.execute_cdp_cmd("Network.setBlockedURLs", {"urls": []})
         self.driver.execute_cdp_cmd("Network.clearBrowserCache", {})
 
-    def test_a_blocked_missing_or_cut_short_module_gives_the_message(self):
-        module = pathlib.Path(self.copy, "Velkaro.wasm")
-        whole = module.read_bytes()
-        self.driver.execute_cdp_cmd("Network.enable", {})
-        cases = [
-            ("blocked", lambda: self.driver.execute_cdp_cmd(
-                "Network.setBlockedURLs", {"urls": ["*Velkaro.wasm"]})),
-            ("missing", module.unlink),
-            ("cut short", lambda: module.write_bytes(whole[:len(whole) // 2])),
-        ]
-        for name, spoil in cases:
-            with self.subTest(module=name):
-                self.forget_the_page()
-                spoil()
-                self.browser.console_errors()
-                self.driver.get(self.page_url())
-                text = self.message()
-                self.assertIn("无法启动", text)
-                self.assertFalse(self.js("return !!document.querySelector('.web-window')"))
-                self.assertEqual("重试", self.active_text())
-                self.assertNotEqual([], self.browser.console_errors())
-                # Mended, the module starts at the next try.
-                self.driver.execute_cdp_cmd("Network.setBlockedURLs", {"urls": []})
-                module.write_bytes(whole)
-                self.driver.execute_cdp_cmd("Network.clearBrowserCache", {})
-                self.click(self.js("return document.querySelector('.web-failure button')"))
-                wait_until(lambda: self.js("const w = document.querySelector('.web-window');"
-                                           "return !!w && !w.hidden"), 20,
-                           "the window after trying again")
 
-    def test_a_window_that_cannot_be_built_is_reported_with_its_line(self):
+
+class StartNoticeTest(StartCase):
+    def test_a_page_whose_scripts_never_run_still_says_what_to_do(self):
+        # A stalled start script holds back the program's script, which
+        # comes after it; without the start script, the program's script
+        # still starts the program on its own.
+        cases = [{"start.js": STALLED}] + [{"start.js": fault, "Velkaro.js": MISSING}
+                                           for fault in (MISSING, WRONG_TYPE, CUT_SHORT)]
+        for faults in cases:
+            with self.subTest(**faults):
+                self.host.faults.update({"/app/" + file: fault for file, fault in faults.items()})
+                self.go()
+                text, moment = self.wait_text("没有启动", 15)
+                self.assertIn("请检查网络连接", text)
+                # Not before the program has had a while to start.
+                self.assertGreaterEqual(moment, self.PAGE_NOTICE_MS)
+                link = self.js("return document.querySelector('.web-notice a')")
+                self.assertEqual("重新加载", link.text)
+                self.mend()
+                self.click(link)
+                self.wait_window()
+                self.assertNotIn("启动", self.seen()[0])
+
+    def test_a_script_or_module_that_cannot_be_had_is_reported_at_once(self):
+        cases = [("Velkaro.js", MISSING), ("Velkaro.js", WRONG_TYPE), ("Velkaro.js", CUT_SHORT),
+                 ("Velkaro.wasm", MISSING), ("Velkaro.wasm", CUT_SHORT),
+                 ("Velkaro.wasm", "blocked")]
+        for file, fault in cases:
+            with self.subTest(file=file, fault=fault):
+                if fault == "blocked":
+                    self.driver.execute_cdp_cmd("Network.setBlockedURLs",
+                                                {"urls": ["*" + file]})
+                else:
+                    self.host.faults["/app/" + file] = fault
+                self.go()
+                text, moment = self.wait_text("无法启动", 10)
+                self.assertIn("请检查网络连接", text)
+                self.assertLess(moment, self.PAGE_NOTICE_MS)
+                self.assertFalse(self.js("return !!document.querySelector('.web-window')"))
+                self.assertEqual("alert", self.js(
+                    "return document.querySelector('.web-notice').getAttribute('role')"))
+                self.assertEqual("重试", self.active_text())
+                # Mended, the program starts at the next try.
+                self.mend()
+                self.click(self.js("return document.activeElement"))
+                self.wait_window()
+                self.assertNotIn("启动", self.seen()[0])
+
+    def test_without_its_start_script_the_program_still_starts(self):
+        self.host.faults["/app/start.js"] = MISSING
+        self.go()
+        self.wait_window()
+        self.assertEqual(MEASURED, self.answer())
+        self.assertNotIn("启动", self.seen()[0])
+
+    def test_a_slow_module_shows_the_loading_sign_until_the_window(self):
+        self.host.faults["/app/Velkaro.wasm"] = Slow(5)
+        self.go()
+        self.wait_text("正在加载", 5)
+        self.assertTrue(self.js("return !!document.querySelector('.web-notice progress')"))
+        self.wait_window()
+        self.assertNotIn("启动", self.seen()[0])
+        self.assertNotIn("加载", self.seen()[0])
+        self.assertEqual(MEASURED, self.answer())
+
+    def test_a_window_that_cannot_be_built_says_so_without_blaming_the_network(self):
         # The module's own copy of the window's layout, spoiled in place: the
         # layout reader throws, and the one function of the page that catches
         # exceptions must turn that into the report that names the line.
         module = pathlib.Path(self.copy, "Velkaro.wasm")
         whole = module.read_bytes()
         self.assertEqual(1, whole.count(b"PixelsPerInch = 96"))
-        self.forget_the_page()
         module.write_bytes(whole.replace(b"PixelsPerInch = 96", b"PixelsPerInkh = 96"))
-        lines = []
-
-        def reported():
-            lines.extend(entry["message"] for entry in self.driver.get_log("browser"))
-            return any("cannot build the window" in line for line in lines)
-
         try:
-            self.driver.get(self.page_url())
-            wait_until(reported, 20, "the report that the window cannot be built")
+            self.go()
+            text, _ = self.wait_text("无法启动", 20)
         finally:
             module.write_bytes(whole)
-        self.assertRegex("\n".join(lines),
-                         r"Velkaro\.wasm: cannot build the window TForm1: line \d+: "
-                         r"TForm1 has no property 'PixelsPerInkh'")
+        self.assertIn("程序出错", text)
+        self.assertNotIn("网络", text)
+        self.assertEqual("重试", self.active_text())
         self.assertFalse(self.js("return !!document.querySelector('.web-window')"))
+        lines = "\n".join(entry["message"] for entry in self.driver.get_log("browser"))
+        self.assertRegex(lines, r"Velkaro\.wasm: cannot build the window TForm1: line \d+: "
+                                r"TForm1 has no property 'PixelsPerInkh'")
+
+
+class StalledStartTest(StartCase):
+    """A download that stops: the loading sign, then the message once the
+    window is past its deadline."""
+
+    def test_a_stalled_script_or_module_is_reported_after_the_deadline(self):
+        for file in ("Velkaro.js", "Velkaro.wasm"):
+            with self.subTest(file=file):
+                self.host.faults["/app/" + file] = STALLED
+                self.go()
+                self.wait_text("正在加载", 5)
+                text, moment = self.wait_text("无法启动", 30)
+                self.assertIn("请检查网络连接", text)
+                self.assertGreaterEqual(moment, self.DEADLINE_MS)
+                self.assertEqual("重试", self.active_text())
+                self.mend()
+
+    def test_once_the_program_has_run_nothing_says_it_could_not_start(self):
+        self.go()
+        self.wait_window()
+        self.click(self.element(CLOSE))
+        wait_until(lambda: self.js("return !document.querySelector('.web-window')"), 10,
+                   "the program to end")
+        # What a page's later scripts might leave: an error and a rejected
+        # promise that nobody hears, from a script of the site's own (the
+        # browser tells a page of no rejection in a test's own script). The
+        # test's listeners come after the page's, so once they have heard
+        # both, so has the page.
+        pathlib.Path(self.root, "later.js").write_text(
+            'Promise.reject(new Error("later")); throw new Error("later");', encoding="utf-8")
+        self.js("""
+            window.vkHeard = [];
+            addEventListener("error", (e) => { vkHeard.push(e.type); e.preventDefault(); });
+            addEventListener("unhandledrejection", (e) => {
+              vkHeard.push(e.type); e.preventDefault(); });
+            const later = document.createElement("script");
+            later.src = "/later.js";
+            document.body.append(later);""")
+        wait_until(lambda: sorted(self.js("return vkHeard")) == ["error", "unhandledrejection"],
+                   10, "the two to be heard")
+        self.assertEqual("", self.seen()[0])
 
 
 if __name__ == "__main__":

@@ -6,13 +6,16 @@ Content-Security-Policy."""
 import gzip
 import http.client
 import os
+import pathlib
+import shutil
+import tempfile
 import unittest
 
 from browser import NGINX, Server, wait_until
 from test_page import AREA, MEASURED, PAGE, PageTest
 
 POLICY = ("default-src 'self'; script-src 'self' 'wasm-unsafe-eval'; "
-          "style-src 'self' 'unsafe-inline'; img-src 'self' blob: data:; connect-src 'self'; "
+          "style-src 'self'; img-src 'self' blob:; connect-src 'self'; "
           "worker-src 'self'; object-src 'none'; base-uri 'none'; "
           "form-action 'none'; frame-ancestors 'none'")
 # What every answer for the page's folder carries, error answers too.
@@ -22,12 +25,14 @@ EVERY_ANSWER = {
     "X-Content-Type-Options": "nosniff",
     "Referrer-Policy": "no-referrer",
 }
-HTML, SCRIPT = "text/html; charset=utf-8", "text/javascript; charset=utf-8"
+HTML, STYLE, SCRIPT = ("text/html; charset=utf-8", "text/css; charset=utf-8",
+                       "text/javascript; charset=utf-8")
 # The page's files: the path asked for, the file that answers it, the type it
 # is sent as, and whether it is sent gzipped to a browser that takes gzip.
 FILES = [
     ("", "index.html", HTML, True),
     ("index.html", "index.html", HTML, True),
+    ("velkaro.css", "velkaro.css", STYLE, True),
     ("start.js", "start.js", SCRIPT, True),
     ("Velkaro.js", "Velkaro.js", SCRIPT, True),
     ("Velkaro.wasm", "Velkaro.wasm", "application/wasm", True),
@@ -67,9 +72,11 @@ class HeadersTest(unittest.TestCase):
         self.files = FILES + [entry for entry in APP_FILES
                               if os.path.exists(os.path.join(PAGE, entry[1]))]
 
-    def get(self, path, **headers):
-        """The status, headers and body of the answer to GET /path."""
-        connection = http.client.HTTPConnection("127.0.0.1", self.server.port, timeout=10)
+    def get(self, path, server=None, **headers):
+        """The status, headers and body of the answer to GET /path, from
+        the class's server or another."""
+        connection = http.client.HTTPConnection("127.0.0.1", (server or self.server).port,
+                                                timeout=10)
         try:
             connection.request("GET", "/" + path, headers=headers)
             response = connection.getresponse()
@@ -127,6 +134,30 @@ class HeadersTest(unittest.TestCase):
         status, headers, _ = self.get("no-such-file.js")
         self.assertEqual(404, status)
         self.assert_every_answers_headers(headers)
+
+    def test_nothing_but_the_pages_own_files_is_published(self):
+        # The build's own files stand beside the page's folder, not in it.
+        for path in ("CMakeCache.txt", "build.ninja", ".ninja_log", "CMakeFiles/", "page/"):
+            with self.subTest(path=path):
+                self.assertEqual(404, self.get(path)[0])
+        # Nor is a file whose name starts with a dot, anywhere, nor what a
+        # folder of that name holds.
+        folder = tempfile.mkdtemp(prefix="velkaro-dotfiles-")
+        self.addCleanup(shutil.rmtree, folder, ignore_errors=True)
+        files = {"index.html": "page", "app/index.html": "page", ".env": "secret",
+                 ".git/HEAD": "secret", "app/.htpasswd": "secret"}
+        for name, text in files.items():
+            os.makedirs(os.path.dirname(os.path.join(folder, name)), exist_ok=True)
+            pathlib.Path(folder, name).write_text(text, encoding="utf-8")
+        server = Server(folder)
+        self.addCleanup(server.close)
+        for path, status in (("", 200), ("app/", 200), (".env", 404), (".git/HEAD", 404),
+                             ("app/.htpasswd", 404)):
+            with self.subTest(path=path):
+                answer, headers, body = self.get(path, server)
+                self.assertEqual(status, answer)
+                self.assertNotIn(b"secret", body)
+                self.assert_every_answers_headers(headers)
 
     def test_the_site_the_links_lead_to_answers_with_a_page_of_its_own(self):
         for path in ("GPS/", "anything"):

@@ -61,6 +61,8 @@ class PageTest(unittest.TestCase):
     load_at_start = True
     # The page's address on the class's server.
     page_path = "index.html"
+    # How the browser opens a page: "normal" returns once it has loaded.
+    page_load = "normal"
 
     @classmethod
     def served_folder(cls):
@@ -72,7 +74,7 @@ class PageTest(unittest.TestCase):
         cls.browser = None
         if not PAGE or not have_browser():
             return
-        cls.browser = Browser(cls.served_folder(), cls.width, cls.height)
+        cls.browser = Browser(cls.served_folder(), cls.width, cls.height, cls.page_load)
         if cls.page_script:
             cls.browser.before_each_page(cls.page_script)
 
@@ -288,7 +290,8 @@ class ScreenTest(PageTest):
         # The browser may also look at the app's manifest and an icon it names.
         names -= {"manifest.webmanifest", "velkaro-192.png", "velkaro-512.png",
                   "velkaro-maskable-512.png"}
-        self.assertEqual({"start.js", "Velkaro.js", "Velkaro.wasm", "velkaro.ico"}, names)
+        self.assertEqual({"velkaro.css", "start.js", "Velkaro.js", "Velkaro.wasm", "velkaro.ico"},
+                         names)
 
 
 class KeyboardTest(PageTest):
