@@ -18,7 +18,6 @@ string(REGEX REPLACE "^\n+" "" template "${template}")
 # The worker's own text counts as well: a changed worker is a new build.
 string(SHA256 build "${contents}${template}")
 string(SUBSTRING "${build}" 0 16 build)
-set(VELKARO_STORE_PREFIX "velkaro-")
 set(VELKARO_BUILD "${build}")
 set(VELKARO_FILES "${list}")
 string(CONFIGURE "${template}" worker @ONLY)

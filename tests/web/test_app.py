@@ -1,8 +1,9 @@
 """The page as an app: installable, kept on the device by its service worker,
-brought up to date by a new build; and a start that fails, or takes long, says so on the page.
+brought up to date by a new build, kept under the ways real hosts serve it;
+and a start that fails, or takes long, says so on the page.
 
 Each class serves a copy of the built page, which its cases may change: a
-new build. The page is reached through a host
+new build, a second build beside it. The page is reached through a host
 that misbehaves on request (faults.FaultyHost): a file missing, cut short,
 stalled, slow or sent as another type, a redirect, a network gone."""
 
@@ -25,9 +26,12 @@ CMAKE = os.environ.get("VELKARO_CMAKE", "cmake")
 # The page's service worker, as the page's tests see it.
 WORKER_HELPERS = """
 window.vkWorker = {
-  // The name of the active worker's store once it has one, else null.
+  // The names of the stores of the active worker's folder once it has one,
+  // else null.
   ready: () => navigator.serviceWorker.getRegistration().then(r =>
-      r && r.active && r.active.state == 'activated' ? caches.keys() : null),
+      r && r.active && r.active.state == 'activated' ?
+          caches.keys().then(names => names.filter(n => n.includes(' ' + r.scope + ' '))) :
+          null),
   waiting: () => navigator.serviceWorker.getRegistration().then(r => !!(r && r.waiting)),
 };
 """
@@ -201,6 +205,75 @@ class UpdateTest(CopiedPageTest):
         self.open_app()
         self.assertEqual("B", self.build())
         self.assertEqual([self.wait_kept()], self.stores())
+        self.assertEqual(MEASURED, self.answer())
+
+
+class RedirectingHostTest(CopiedPageTest):
+    """A host that answers the page's index.html with its folder, as
+    several static hosts do."""
+
+    load_at_start = False
+
+    def test_every_address_that_worked_online_works_offline(self):
+        self.host.faults["/app/index.html"] = Redirect("/app/")
+        for path in ("app/index.html", "app/"):
+            self.open_app(path)
+        self.wait_kept()
+        self.host.stop()
+        for path in ("app/index.html", "app/"):
+            with self.subTest(path=path):
+                self.open_app(path)
+                self.assertEqual(MEASURED, self.answer())
+
+
+class TwoBuildsTest(CopiedPageTest):
+    """Two builds of the page on one site: build A in app/, build B at the
+    site's root."""
+
+    load_at_start = False
+
+    @classmethod
+    def served_folder(cls):
+        root = super().served_folder()
+        shutil.copytree(cls.copy, root, dirs_exist_ok=True)
+        build_anew(root, "B")
+        return root
+
+    def test_each_starts_offline_as_itself(self):
+        for path, build in (("app/", "A"), ("", "B")):
+            self.open_app(path)
+            self.assertEqual(build, self.build())
+            self.wait_kept()
+        self.assertEqual(2, len(self.stores()), self.stores())
+        self.host.stop()
+        for path, build in (("app/", "A"), ("", "B")):
+            with self.subTest(path=path):
+                self.close_app(then=None)
+                self.open_app(path)
+                self.assertEqual(build, self.build())
+                self.assertEqual(MEASURED, self.answer())
+
+
+class ClearedStoreTest(CopiedPageTest):
+    """The browser clears the page's store, as "clear site data" for some
+    kinds of data does, and leaves the worker."""
+
+    def kept(self, store):
+        return self.js("return caches.has(arguments[0]).then(has => has &&"
+                       "  caches.open(arguments[0]).then(s => s.keys()).then(k => k.length))",
+                       store)
+
+    def test_a_store_that_has_gone_is_filled_again_at_the_next_start(self):
+        store = self.wait_kept()
+        files = len(kept_files(self.copy)) + 1  # and the folder's own address
+        self.assertEqual(files, self.kept(store))
+        self.js("return caches.delete(arguments[0])", store)
+        self.assertEqual([], self.stores())
+        self.open_app()
+        wait_until(lambda: self.kept(store) == files, 20, "the store to be filled again")
+        self.host.stop()
+        self.close_app(then=None)
+        self.open_app()
         self.assertEqual(MEASURED, self.answer())
 
 
