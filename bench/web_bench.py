@@ -67,15 +67,29 @@ def make_floor(browser, folder):
         "const w = document.querySelector('.web-window');"
         "return w && !w.hidden && !!document.querySelector('link[rel=manifest]')"),
         20, "the window")
-    html = browser.js("""
+    # The styles the program set on elements go into a stylesheet of the
+    # floor's own, as the page's policy allows no inline style.
+    html, css = browser.js("""
         const copy = document.documentElement.cloneNode(true);
         copy.querySelectorAll('script').forEach(s => s.remove());
         copy.querySelectorAll('.web-icon').forEach(i => i.src = 'velkaro.ico');
         copy.querySelector('link[rel=icon]').href = 'velkaro.ico';
         copy.querySelector('textarea').textContent = document.querySelector('textarea').value;
-        return '<!DOCTYPE html>' + copy.outerHTML;""")
+        const rules = [];
+        copy.querySelectorAll('[style]').forEach((element, number) => {
+          element.dataset.floor = number;
+          rules.push('[data-floor="' + number + '"] { ' + element.style.cssText + ' }');
+          element.removeAttribute('style');
+        });
+        const sheet = document.createElement('link');
+        sheet.rel = 'stylesheet';
+        sheet.href = 'floor.css';
+        copy.querySelector('head').append(sheet);
+        return ['<!DOCTYPE html>' + copy.outerHTML, rules.join('\\n')];""")
     with open(os.path.join(folder, "floor.html"), "w", encoding="utf-8") as floor:
         floor.write(html)
+    with open(os.path.join(folder, "floor.css"), "w", encoding="utf-8") as floor:
+        floor.write(css)
 
 
 def shown_at(browser, page):

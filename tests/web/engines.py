@@ -72,6 +72,16 @@ class Display:
                               stdout=subprocess.PIPE, stderr=subprocess.PIPE,
                               text=True, timeout=30).stdout
 
+    def screenshot(self):
+        """What the screen shows, as a PIL image."""
+        import io
+
+        from PIL import Image
+        shot = subprocess.run(["import", "-display", self.name, "-window", "root", "png:-"],
+                              check=True, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
+                              timeout=30).stdout
+        return Image.open(io.BytesIO(shot)).convert("RGB")
+
     def close(self):
         end_process(self.process)
 
@@ -96,10 +106,16 @@ class Engine:
         CSS pixels; with phone, on a touch screen of that size."""
         raise NotImplementedError
 
-    def open(self, path="index.html"):
-        """Loads the page at path on the engine's server, and returns once its
-        document has been parsed."""
+    def open(self, path="index.html", wait=True):
+        """Loads the page at path on the engine's server, or at a whole
+        address, and returns once its document has been parsed; with wait
+        False, at once, for a page that never finishes (where the engine
+        can: not Chromium, whose driver waits for a page to load before it
+        runs anything more)."""
         raise NotImplementedError
+
+    def address(self, path):
+        return path if "://" in path else self.server.url(path)
 
     def js(self, body, *arguments):
         expression = ("(async function () {\n%s\n}).apply(null, %s)"
@@ -203,8 +219,10 @@ class Chromium(Engine):
         if phone:
             self.set_view(width, height, wait=False)
 
-    def open(self, path="index.html"):
-        self.browser.open(path)
+    def open(self, path="index.html", wait=True):
+        if not wait:
+            raise NotImplementedError("chromedriver waits for every page to load")
+        self.driver.get(self.address(path))
         self.page = self.driver.current_window_handle
 
     def evaluate(self, expression):

@@ -89,9 +89,14 @@ class FaultyHost:
             request.send_header("Content-Length", "0")
             request.end_headers()
             return
-        # The body plain, so that a fault can cut it where it likes.
+        # The body plain, so that a fault can cut it where it likes, and
+        # whole: a file with a fault is never confirmed from the browser's
+        # cache.
+        left_out = HOP_BY_HOP | {"accept-encoding", "host"}
+        if fault:
+            left_out |= {"if-none-match", "if-modified-since"}
         headers = {name: value for name, value in request.headers.items()
-                   if name.lower() not in HOP_BY_HOP | {"accept-encoding", "host"}}
+                   if name.lower() not in left_out}
         try:
             upstream = http.client.HTTPConnection("127.0.0.1", self.server.port, timeout=10)
             upstream.request("GET", request.path, headers=headers)

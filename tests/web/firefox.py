@@ -393,9 +393,10 @@ class Firefox(Engine):
         wait_until(lambda: self._evaluate_in(self.page, "document.hasFocus()"), 10,
                    "Firefox to have the focus")
 
-    def open(self, path="index.html"):
+    def open(self, path="index.html", wait=True):
         self.bidi.command("browsingContext.navigate", {
-            "context": self.page, "url": self.server.url(path), "wait": "interactive"})
+            "context": self.page, "url": self.address(path),
+            "wait": "interactive" if wait else "none"})
 
     def _evaluate_in(self, context, expression, sandbox=None):
         target = {"context": context}

@@ -310,6 +310,10 @@ class StartCase(CopiedPageTest):
         url = self.page_url(path)
         self.driver.get(url)
         wait_until(lambda: self.js("return location.href") == url, 10, "the page to open")
+        # Its text counts as seen only once its style has come.
+        wait_until(lambda: self.js("return getComputedStyle(document.documentElement)"
+                                   ".backgroundColor") == "rgb(58, 110, 165)", 10,
+                   "the page's style")
 
     def seen(self):
         """The page's text as a person sees it, and the moment."""

@@ -12,11 +12,14 @@ import importlib
 import unittest
 
 from browser import wait_until
+from faults import MISSING, STALLED, FaultyHost, Slow
 from test_page import AREA, CLOSE, LINK, MEASURED, PAGE, PAGE_HELPERS, REFUSED, SAMPLE_LINES
 
 TEXTS = ["经度  ", "纬度  ", "仅支持计算平面       ", AREA, CLOSE, "作者主页:     ",
          "www.vk.example/GPS", "软件升级     ", "作者电话 :       12345678901           "]
 LINKS = ["www.vk.example/GPS", "软件升级     "]
+# The page's own background, #3a6ea5, once its style has come.
+PAGE_BACKGROUND = "rgb(58, 110, 165)"
 
 # More helpers in the page: where an element is, and the moments of the last
 # real click and of each box's opening on the page's own clock.
@@ -294,6 +297,133 @@ class ChromiumPhoneTest(PhoneTable, unittest.TestCase):
 
 class FirefoxPhoneTest(PhoneTable, unittest.TestCase):
     engine_module, engine_class = "firefox", "Firefox"
+
+class StartTable:
+    """What a person sees of a start that does not go as it should: the
+    page's own words where its scripts never come, the start script's
+    message where the program cannot be had, and its loading sign while the
+    program comes slowly. The page is reached through a host that
+    misbehaves on request (faults.FaultyHost). In Firefox and WebKit only:
+    Chromium's driver waits for a page to load before it runs anything more,
+    and test_app.StartNoticeTest, with a driver started not to, has these
+    cases and more in Chromium."""
+
+    engine_module, engine_class = None, None
+    width, height = 1024, 768
+
+    @classmethod
+    def setUpClass(cls):
+        cls.engine = cls.host = None
+        if not PAGE:
+            return
+        engine_class = getattr(importlib.import_module(cls.engine_module), cls.engine_class)
+        cls.missing = engine_class.missing() if hasattr(engine_class, "missing") else None
+        if cls.missing:
+            return
+        cls.engine = engine_class(PAGE, cls.width, cls.height)
+        cls.host = FaultyHost(cls.engine.server)
+
+    @classmethod
+    def tearDownClass(cls):
+        if cls.host:
+            cls.host.close()
+        if cls.engine:
+            cls.engine.close()
+
+    def setUp(self):
+        if not PAGE:
+            self.skipTest("VELKARO_PAGE is not set")
+        if not self.engine:
+            self.skipTest("%s is not installed: %s" % (self.engine_class, self.missing))
+
+    def tearDown(self):
+        # A page that started leaves a service worker, which would serve the
+        # next case's page from its store; what the failures said in the
+        # console stays there.
+        self.host.faults.clear()
+        self.js("""
+            for (const r of await navigator.serviceWorker.getRegistrations()) await r.unregister();
+            for (const name of await caches.keys()) await caches.delete(name);""")
+        self.engine.messages()
+
+    def js(self, body, *arguments):
+        return self.engine.js(body, *arguments)
+
+    def go(self, **faults):
+        """Opens the page through the host with the faults given, by file,
+        and returns once the new page is there, however far it has got."""
+        self.host.faults = {"/" + file.replace("_", "."): fault for file, fault in faults.items()}
+        self.js("window.vkLeaving = true")
+
+        def arrived():
+            try:
+                return self.js("return !window.vkLeaving && location.href == arguments[0]",
+                               self.host.url("index.html"))
+            except (AssertionError, RuntimeError):
+                return False  # between two documents
+
+        self.engine.open(self.host.url("index.html"), wait=False)
+        wait_until(arrived, 20, "the page to open")
+        # Asked for its text before its style has come, Firefox lays the page
+        # out without it, as it never shows it.
+        wait_until(lambda: self.js("return getComputedStyle(document.documentElement)"
+                                   ".backgroundColor") == PAGE_BACKGROUND, 10, "the page's style")
+
+    def wait_text(self, part, timeout):
+        """Waits until the page shows a text with part in it; returns the
+        text and the moment, on the page's clock, it was first seen."""
+        return wait_until(lambda: (lambda text, moment: part in text and (text, moment))(
+            *self.js("return [document.body ? document.body.innerText.trim() : '',"
+                     "        performance.now()]")), timeout, "the page to say %r" % part)
+
+    def wait_painted(self):
+        """Waits until the notice is on the screen, drawn: most of its area
+        has its background colour."""
+        colour, area = self.js("""
+            const notice = document.querySelector(".web-notice"), r = notice.getBoundingClientRect();
+            const rgb = getComputedStyle(notice).backgroundColor.match(/\\d+/g).map(Number);
+            return [rgb.slice(0, 3), r.width * r.height * devicePixelRatio ** 2];""")
+
+        def painted():
+            counts = dict((pixel, count) for count, pixel in
+                          self.engine.display.screenshot().getcolors(1 << 24))
+            return counts.get(tuple(colour), 0) > area / 2
+
+        wait_until(painted, 10, "the notice on the screen")
+
+    def test_a_stalled_start_script_leaves_the_pages_own_words_on_the_screen(self):
+        self.go(start_js=STALLED)
+        text, moment = self.wait_text("没有启动", 15)
+        self.assertIn("重新加载", text)
+        self.assertGreaterEqual(moment, 5000)
+        self.assertEqual(self.host.url("index.html"),
+                         self.js("return document.querySelector('.web-notice a').href"))
+        self.wait_painted()
+
+    def test_a_module_that_cannot_be_had_is_reported_at_once(self):
+        self.go(Velkaro_wasm=MISSING)
+        text, moment = self.wait_text("无法启动", 10)
+        self.assertIn("请检查网络连接", text)
+        self.assertLess(moment, 5000)
+        self.assertEqual("重试", self.js("return document.activeElement.textContent"))
+        self.wait_painted()
+
+    def test_a_slow_module_shows_the_loading_sign_until_the_window(self):
+        self.go(Velkaro_wasm=Slow(4))
+        self.wait_text("正在加载", 5)
+        self.wait_painted()
+        wait_until(lambda: self.js("return !!document.querySelector('.web-window:not([hidden])')"),
+                   20, "the window")
+        self.assertFalse(self.js("return !!document.querySelector('.web-notice')"))
+
+
+class FirefoxStartTest(StartTable, unittest.TestCase):
+    engine_module, engine_class = "firefox", "Firefox"
+
+
+class WebKitStartTest(StartTable, unittest.TestCase):
+    engine_module, engine_class = "webkit", "WebKit"
+
 
 if __name__ == "__main__":
     unittest.main()

@@ -164,8 +164,8 @@ class WebKit(Engine):
             raise RuntimeError("the WebKit view has ended:\n" + self.errors()) from None
         return self._answer(self.number, timeout, verb)
 
-    def open(self, path="index.html"):
-        self.command("load", url=self.server.url(path))
+    def open(self, path="index.html", wait=True):
+        self.command("load", url=self.address(path), wait=wait)
 
     def evaluate(self, expression, view=0):
         """As Engine.evaluate; view is one that the page has opened, from

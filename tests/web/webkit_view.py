@@ -197,14 +197,16 @@ class Host:
         answer = {"n": request.get("n")}
         try:
             verb = request["do"]
-            if verb == "load":
+            if verb == "load" and request.get("wait", True):
                 self.load_answer = answer
                 self.view.load_uri(request["url"])
                 return False
             if verb == "evaluate":
                 self.evaluate(request, answer)
                 return False
-            if verb == "input":
+            if verb == "load":  # answered at once, however far it gets
+                self.view.load_uri(request["url"])
+            elif verb == "input":
                 answer.update(self.counted)
             elif verb == "resize":
                 self.window.resize(request["width"], request["height"])
