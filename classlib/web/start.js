@@ -1,5 +1,5 @@
-// Runs before the program's script: fetches the program's module as the
-// page is read, says on the page what is happening until the program's window
+// Runs before the program's script, as soon as it has arrived: fetches the
+// program's module, says on the page what is happening until the program's window
 // is there (loading, or why the program could not start and what to do, with
 // the detail left in the console), and makes the page an app once the
 // program has started (installable, and kept on the device by its service
@@ -11,7 +11,7 @@ var NOT_DOWNLOADED = "Velkaro 无法启动：程序没有完整下载。请检�
 var TOO_SLOW = "Velkaro 无法启动：程序下载太慢或已中断。请检查网络连接，然后重试。";
 var BROKEN = "Velkaro 无法启动：程序出错，窗口无法建立。请稍后重试；如果仍然如此，请告知本网站。";
 // How long the window may take to appear: a slow phone network brings the
-// page's 50 KB within it.
+// page's 55 KB within it.
 var START_DEADLINE_MS = 20000;
 
 var started = false;
@@ -59,8 +59,8 @@ function showStartFailure(text) {
 // with nobody to hear it, such as the module's fetch where the script that
 // would have taken it never ran.
 function onStartError(event) {
-  var script = event.target && event.target.tagName == "SCRIPT";
-  if (script || event.type == "unhandledrejection" || event.error !== undefined)
+  var script = event.target instanceof HTMLScriptElement;
+  if (script || event instanceof ErrorEvent || event.type == "unhandledrejection")
     showStartFailure(NOT_DOWNLOADED);
 }
 addEventListener("error", onStartError, true);
