@@ -23,7 +23,7 @@ install(FILES "${PROJECT_BINARY_DIR}/${VELKARO_APP_ID}.metainfo.xml"
 # changelog is compressed as Debian's tools do it, with no name or time in the
 # gzip header, so that it is the same from build to build.
 install(FILES resources/copyright DESTINATION "${CMAKE_INSTALL_DATADIR}/doc/velkaro")
-set(CPACK_PACKAGE_CONTACT "Velkaro developers <velkaro@vk.example>")
+set(CPACK_PACKAGE_CONTACT "${VELKARO_MAKER} <velkaro@vk.example>")
 velkaro_debian_changelog(debian_changelog velkaro "${CPACK_PACKAGE_CONTACT}")
 file(WRITE "${PROJECT_BINARY_DIR}/changelog.Debian" "${debian_changelog}")
 find_program(GZIP gzip REQUIRED)
@@ -48,7 +48,7 @@ endforeach()
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME velkaro)
-set(CPACK_PACKAGE_VENDOR vk.example)
+set(CPACK_PACKAGE_VENDOR "${VELKARO_MAKER}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "try the area measurement of a handheld GPS land-area meter")
 set(CPACK_PACKAGE_DESCRIPTION "Velkaro shows, on a PC, how a handheld GPS land-area meter
 measures a plot: its window holds the GPS points of a measured plot, one point

@@ -153,6 +153,25 @@ class ReleaseFiles(unittest.TestCase):
             with self.subTest(header=header):
                 self.assertIn("  " + header, headers)
 
+    def test_every_file_names_one_maker(self):
+        maker = "Velkaro developers"
+        deb = os.path.join(DIST, FILES[0])
+        self.assertEqual(run(["dpkg-deb", "--field", deb, "Maintainer"]).stdout.strip(),
+                         maker + " <velkaro@vk.example>")
+        with tempfile.TemporaryDirectory() as tree:
+            run(["dpkg-deb", "--extract", deb, tree], check=True)
+            metainfo = ElementTree.parse(
+                os.path.join(tree, "usr/share/metainfo/example.vk.Velkaro.metainfo.xml"))
+            self.assertEqual(metainfo.getroot().findtext("developer_name"), maker)
+        with zipfile.ZipFile(os.path.join(DIST, FILES[1])) as archive:
+            program = archive.read("Velkaro-%s-win64/Velkaro.exe" % VERSION)
+        self.assertRegex(program, re.escape("CompanyName".encode("utf-16-le")) + b"(\0\0)+"
+                         + re.escape(maker.encode("utf-16-le")) + b"\0\0")
+        msi = os.path.join(DIST, FILES[2])
+        properties = run(["msiinfo", "export", msi, "Property"], check=True).stdout
+        self.assertIn("Manufacturer\t%s\r\n" % maker, properties)
+        self.assertIn("Author: %s\n" % maker, run(["msiinfo", "suminfo", msi], check=True).stdout)
+
     def test_the_source_archive_is_the_commit(self):
         with tarfile.open(os.path.join(DIST, FILES[4])) as archive:
             names = archive.getnames()

@@ -133,6 +133,7 @@ class Installer(unittest.TestCase):
         values = next(iter(products.values()))
         self.assertEqual(text_value(values["DisplayVersion"]), version)
         self.assertEqual(text_value(values["Publisher"]), "Velkaro developers")
+        self.assertEqual(text_value(values["InstallLocation"]), "C:\\Program Files\\Velkaro\\")
         self.assertRegex(text_value(values["UninstallString"]), r"^MsiExec\.exe /X\{[0-9A-F-]{36}\}$")
         installed = sorted(os.listdir(self.program_folder()))
         self.assertEqual(installed, ["LICENSE.txt", "NOTICE-gcc-runtime.txt",
