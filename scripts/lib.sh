@@ -25,8 +25,9 @@ WINDOWS_PACKAGES=(g++-mingw-w64-x86-64 wine wine64 fonts-wine)
 
 # What scripts/release needs besides the three builds: git for the source,
 # wixl and msibuild for the Windows installer, which runs on a stopped clock
-# (faketime), and Debian's checker of packages for the tests of the .deb.
-RELEASE_PACKAGES=(git python3 wixl msitools faketime lintian)
+# (faketime), GnuPG to sign the sums, and Debian's checker of packages for
+# the tests of the .deb.
+RELEASE_PACKAGES=(git python3 wixl msitools faketime gnupg lintian)
 
 # What the page needs: emscripten to build it (with its own sysroot, offline),
 # nginx to serve it, and PIL to read the pixels of its screenshots. It is

@@ -169,8 +169,42 @@ class ReleaseFiles(unittest.TestCase):
                          + re.escape(maker.encode("utf-16-le")) + b"\0\0")
         msi = os.path.join(DIST, FILES[2])
         properties = run(["msiinfo", "export", msi, "Property"], check=True).stdout
-        self.assertIn("Manufacturer\t%s\r\n" % maker, properties)
+        self.assertIn("Manufacturer\t%s\n" % maker, properties)
         self.assertIn("Author: %s\n" % maker, run(["msiinfo", "suminfo", msi], check=True).stdout)
+
+    def test_the_sums_are_signed_with_the_key_given_and_only_then(self):
+        # A throwaway key in a keyring of the test's own; a short path, for
+        # the agent's socket there.
+        with tempfile.TemporaryDirectory(prefix="vk-gpg-") as home:
+            env = dict(os.environ, GNUPGHOME=os.path.join(home, "gnupg"))
+            env.pop("VELKARO_SIGN_KEY", None)
+            os.mkdir(env["GNUPGHOME"], 0o700)
+            try:
+                run(["gpg", "--batch", "--passphrase", "", "--quick-generate-key",
+                     "Velkaro test <test@vk.example>", "ed25519", "sign", "never"],
+                    env=env, check=True)
+                folder = os.path.join(home, "dist")
+                os.mkdir(folder)
+                shutil.copy(os.path.join(DIST, "SHA256SUMS"), folder)
+                sign = [os.path.join(SOURCE, "scripts", "sign-sums"), folder]
+                signature = os.path.join(folder, "SHA256SUMS.asc")
+                verify = ["gpg", "--batch", "--verify", signature, os.path.join(folder, "SHA256SUMS")]
+
+                run(sign, env=dict(env, VELKARO_SIGN_KEY="test@vk.example"), check=True)
+                with open(signature, encoding="ascii") as f:
+                    self.assertTrue(f.read().startswith("-----BEGIN PGP SIGNATURE-----"))
+                checked = run(verify, env=env)
+                self.assertEqual(0, checked.returncode, checked.stderr)
+                self.assertIn('Good signature from "Velkaro test <test@vk.example>"', checked.stderr)
+                # Sums changed after signing no longer verify.
+                with open(os.path.join(folder, "SHA256SUMS"), "a", encoding="utf-8") as f:
+                    f.write("0" * 64 + "  another-file\n")
+                self.assertNotEqual(0, run(verify, env=env).returncode)
+                # Without a key, no signature, and none left from before.
+                run(sign, env=env, check=True)
+                self.assertFalse(os.path.exists(signature))
+            finally:
+                run(["gpgconf", "--kill", "gpg-agent"], env=env)
 
     def test_the_source_archive_is_the_commit(self):
         with tarfile.open(os.path.join(DIST, FILES[4])) as archive:
