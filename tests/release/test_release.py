@@ -55,6 +55,26 @@ def read_sums(folder):
         return dict(reversed(line.split("  ", 1)) for line in f.read().splitlines())
 
 
+def function_starts(elf, segments, symbols):
+    """The first four bytes of every function that the ELF file exports, by
+    name, read from the file through its loaded segments."""
+    # Each loaded segment: its offset in the file, its address, its size there.
+    loads = [tuple(int(line.split()[i], 16) for i in (1, 2, 4))
+             for line in segments.splitlines() if line.split()[:1] == ["LOAD"]]
+    with open(elf, "rb") as f:
+        data = f.read()
+    starts = {}
+    for line in symbols.splitlines():
+        fields = line.split()
+        if len(fields) >= 8 and fields[3] == "FUNC" and fields[6] != "UND":
+            address = int(fields[1], 16)
+            for offset, virtual, size in loads:
+                if virtual <= address < virtual + size:
+                    starts[fields[7]] = data[address - virtual + offset:][:4]
+                    break
+    return starts
+
+
 def built_commit():
     """The commit the release was built from, as git archive records it."""
     with open(os.path.join(DIST, "velkaro-%s.tar.gz" % VERSION), "rb") as f:
@@ -205,6 +225,43 @@ class ReleaseFiles(unittest.TestCase):
                 self.assertFalse(os.path.exists(signature))
             finally:
                 run(["gpgconf", "--kill", "gpg-agent"], env=env)
+
+    def test_the_programs_are_hardened(self):
+        with tempfile.TemporaryDirectory() as tree:
+            run(["dpkg-deb", "--extract", os.path.join(DIST, FILES[0]), tree], check=True)
+            for path in ("usr/bin/velkaro", "usr/lib/x86_64-linux-gnu/velkaro/classlib-qt.so"):
+                with self.subTest(file=path):
+                    elf = os.path.join(tree, path)
+                    readelf = lambda *options: run(["readelf", "-W", *options, elf],
+                                                   check=True).stdout
+                    dynamic = readelf("--dynamic")
+                    self.assertRegex(dynamic, r"\(FLAGS\) +BIND_NOW")
+                    self.assertIn("GNU_RELRO", readelf("--segments"))
+                    if path.endswith("velkaro"):
+                        self.assertRegex(dynamic, r"\(FLAGS_1\) +Flags: NOW PIE")
+                    self.assertRegex(readelf("--dyn-syms"), r" UND __stack_chk_fail\b")
+                    # Built for control-flow protection: every function of
+                    # ours that it exports begins where an indirect branch
+                    # may land (endbr64). Debian 12's C start files, with
+                    # _start, are not, so there the linker cannot mark the
+                    # whole file as protected; on Debian 13 it does.
+                    starts = function_starts(elf, readelf("--segments"), readelf("--dyn-syms"))
+                    starts.pop("_start", None)
+                    self.assertGreater(len(starts), 50)
+                    self.assertEqual([], [name for name, code in starts.items()
+                                          if code != b"\xf3\x0f\x1e\xfa"])
+        with zipfile.ZipFile(os.path.join(DIST, FILES[1])) as archive:
+            program = archive.read("Velkaro-%s-win64/Velkaro.exe" % VERSION)
+        header = int.from_bytes(program[0x3c:0x40], "little")
+        # The optional header of a 64-bit program, and its DllCharacteristics.
+        self.assertEqual(b"\x0b\x02", program[header + 24:header + 26])
+        characteristics = int.from_bytes(program[header + 94:header + 96], "little")
+        for name, bit in (("HIGH_ENTROPY_VA", 0x20), ("DYNAMIC_BASE", 0x40), ("NX_COMPAT", 0x100)):
+            with self.subTest(characteristic=name):
+                self.assertTrue(characteristics & bit)
+        # The stack protector's own report, linked in with it.
+        self.assertIn(b"stack smashing detected", program)
+        self.assertLessEqual(len(program), 300 * 1024)
 
     def test_the_source_archive_is_the_commit(self):
         with tarfile.open(os.path.join(DIST, FILES[4])) as archive:
