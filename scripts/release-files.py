@@ -11,12 +11,42 @@
       Writes OUTPUT, the HTTP headers a host should send with the page, in the
       "_headers" form that several static hosts read, from the project's own
       nginx configuration, so that the two cannot drift apart.
+
+  release-files.py buildinfo OUTPUT VERSION COMMIT FILE...
+      Writes OUTPUT, a record of the build in the form of Debian's .buildinfo:
+      the commit and SOURCE_DATE_EPOCH it was built from, the checksums of
+      the FILEs, and every Debian package of the compilers, packers and
+      libraries that went into them, at its exact version, so that whoever
+      builds the release again knows what to install. It names no path,
+      user, time or locale of the build.
 """
+import hashlib
 import os
 import re
+import shutil
+import subprocess
 import sys
 import time
 import zipfile
+
+# The commands that the release runs to make its files, and the files that
+# the compilers link into the programs, each found where the tool itself
+# says it is: the packages behind them are those of whichever compiler
+# version the system has (GCC 12 on Debian 12, 14 on Debian 13).
+BUILD_COMMANDS = ["g++", "ld", "x86_64-w64-mingw32-g++", "x86_64-w64-mingw32-ld", "em++",
+                  "cmake", "cpack", "ninja", "dpkg-buildflags", "wixl", "msibuild", "faketime",
+                  "gzip", "tar", "git"]
+LINKED_FILES = [("g++", "libstdc++.a"), ("g++", "libc.so"),
+                ("x86_64-w64-mingw32-g++", "libstdc++.a"), ("x86_64-w64-mingw32-g++", "crt2.o"),
+                ("x86_64-w64-mingw32-g++", "libssp.a")]
+# The Qt libraries the Debian package's program and module link with, and
+# the zlib that this script's zips are deflated with (Python's zlib module
+# links it), besides the interpreter running this script.
+LIBRARIES = ["/usr/include/x86_64-linux-gnu/qt6/QtWidgets/qwidget.h",
+             "/usr/lib/x86_64-linux-gnu/libQt6Widgets.so", "/lib/x86_64-linux-gnu/libz.so.1"]
+# What em++ runs: its own package names them (clang, lld, llvm, binaryen,
+# node).
+EMSCRIPTEN = "emscripten"
 
 
 def make_zip(output, folder):
@@ -71,6 +101,63 @@ def write_headers(nginx_conf, output):
         f.write("\n".join(lines) + "\n")
 
 
+def _query(*arguments):
+    return subprocess.run(["dpkg-query", *arguments], check=True, capture_output=True, text=True,
+                          env=dict(os.environ, LC_ALL="C.UTF-8")).stdout
+
+
+def _owner(path):
+    """The package that holds the file, by its real path, under either of its
+    names where /bin, /sbin and /lib are /usr's (dpkg knows one)."""
+    real = os.path.realpath(path)
+    merged = real[len("/usr"):] if real.startswith("/usr/") else "/usr" + real
+    for candidate in (real, merged):
+        try:
+            return _query("--search", candidate).split(":", 1)[0].split(",")[0].strip()
+        except subprocess.CalledProcessError:
+            continue
+    raise SystemExit("buildinfo: no package holds %s" % real)
+
+
+def build_packages():
+    packages = set()
+    for command in BUILD_COMMANDS:
+        found = shutil.which(command)
+        if not found:
+            raise SystemExit("buildinfo: %s is not installed" % command)
+        packages.add(_owner(found))
+    for compiler, name in LINKED_FILES:
+        packages.add(_owner(subprocess.run([compiler, "-print-file-name=" + name], check=True,
+                                           capture_output=True, text=True).stdout.strip()))
+    packages.update(_owner(path) for path in LIBRARIES + [sys.executable])
+    packages.add(EMSCRIPTEN)
+    depends = _query("--show", "--showformat=${Depends}", EMSCRIPTEN)
+    packages.update(re.match(r"\s*([^\s:(]+)", item).group(1) for item in depends.split(","))
+    versions = {}
+    for line in _query("--show", "--showformat=${Package} ${Version}\n", *sorted(packages)).splitlines():
+        name, version = line.split(" ", 1)
+        versions[name] = version
+    return versions
+
+
+def write_buildinfo(output, version, commit, *files):
+    lines = ["Format: 1.0", "Source: velkaro", "Version: %s" % version,
+             "Git-Commit: %s" % commit,
+             "Source-Date-Epoch: %s" % os.environ["SOURCE_DATE_EPOCH"],
+             "Build-Architecture: amd64", "Checksums-Sha256:"]
+    for path in files:
+        with open(path, "rb") as f:
+            data = f.read()
+        lines.append(" %s %d %s" % (hashlib.sha256(data).hexdigest(), len(data),
+                                    os.path.basename(path)))
+    packages = build_packages()
+    lines.append("Build-Tools:")
+    lines += [" %s (= %s)%s" % (name, packages[name], "," if i < len(packages) - 1 else "")
+              for i, name in enumerate(sorted(packages))]
+    with open(output, "w", encoding="utf-8") as f:
+        f.write("\n".join(lines) + "\n")
+
+
 if __name__ == "__main__":
     command, *arguments = sys.argv[1:]
-    {"zip": make_zip, "headers": write_headers}[command](*arguments)
+    {"zip": make_zip, "headers": write_headers, "buildinfo": write_buildinfo}[command](*arguments)

@@ -34,6 +34,7 @@ VERSION = project_version()
 FILES = ["velkaro_%s_amd64.deb" % VERSION, "Velkaro-%s-win64.zip" % VERSION,
          "Velkaro-%s-win64.msi" % VERSION, "velkaro-%s-web.zip" % VERSION,
          "velkaro-%s.tar.gz" % VERSION]
+BUILDINFO = "velkaro_%s_amd64.buildinfo" % VERSION
 
 
 def isolated_environment(workdir, **changes):
@@ -86,7 +87,7 @@ def built_commit():
 class ReleaseFiles(unittest.TestCase):
 
     def test_the_files_and_their_sums(self):
-        self.assertEqual(sorted(os.listdir(DIST)), sorted(FILES + ["SHA256SUMS"]))
+        self.assertEqual(sorted(os.listdir(DIST)), sorted(FILES + [BUILDINFO, "SHA256SUMS"]))
         sums = read_sums(DIST)
         self.assertEqual(sorted(sums), sorted(FILES))
         for name, digest in sums.items():
@@ -172,6 +173,33 @@ class ReleaseFiles(unittest.TestCase):
                        "Content-Type: application/wasm"):
             with self.subTest(header=header):
                 self.assertIn("  " + header, headers)
+
+    def test_the_record_of_the_build_names_its_commit_files_and_tools(self):
+        with open(os.path.join(DIST, BUILDINFO), encoding="utf-8") as f:
+            record = f.read()
+        fields = dict(re.findall(r"^([\w-]+): (.+)$", record, re.M))
+        commit = built_commit()
+        self.assertEqual(commit, fields["Git-Commit"])
+        self.assertEqual(VERSION, fields["Version"])
+        self.assertEqual(run(["git", "-C", SOURCE, "log", "-1", "--format=%ct", commit],
+                             check=True).stdout.strip(), fields["Source-Date-Epoch"])
+        sums = re.findall(r"^ ([0-9a-f]{64}) (\d+) (\S+)$", record, re.M)
+        self.assertEqual(sorted(FILES), sorted(name for _, _, name in sums))
+        for digest, size, name in sums:
+            with open(os.path.join(DIST, name), "rb") as f:
+                data = f.read()
+            self.assertEqual((digest, int(size)), (hashlib.sha256(data).hexdigest(), len(data)))
+        tools = dict(re.findall(r"^ (\S+) \(= (\S+)\),?$", record, re.M))
+        # The compilers as this machine has them, each at its version.
+        for command in ("g++", "x86_64-w64-mingw32-g++", "em++", "wixl"):
+            with self.subTest(command=command):
+                path = os.path.realpath(shutil.which(command))
+                package = run(["dpkg-query", "--search", path]).stdout.split(":")[0]
+                installed = run(["dpkg-query", "--show", "--showformat=${Version}", package],
+                                check=True).stdout
+                self.assertEqual(installed, tools.get(package))
+        # Nothing of where or by whom it was built.
+        self.assertNotIn("/", record)
 
     def test_every_file_names_one_maker(self):
         maker = "Velkaro developers"
