@@ -89,7 +89,7 @@ class ReleaseFiles(unittest.TestCase):
     def test_the_files_and_their_sums(self):
         self.assertEqual(sorted(os.listdir(DIST)), sorted(FILES + [BUILDINFO, "SHA256SUMS"]))
         sums = read_sums(DIST)
-        self.assertEqual(sorted(sums), sorted(FILES))
+        self.assertEqual(sorted(sums), sorted(FILES + [BUILDINFO]))
         for name, digest in sums.items():
             with self.subTest(file=name), open(os.path.join(DIST, name), "rb") as f:
                 self.assertEqual(hashlib.sha256(f.read()).hexdigest(), digest)
