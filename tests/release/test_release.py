@@ -1,6 +1,11 @@
 """The release that scripts/release leaves in VELKARO_DIST: its files, what is
-in them, and that building it again elsewhere gives the same bytes. Also the
-one-version rule: configuring fails when the version is said two ways."""
+in them, and that building it again elsewhere, from the source archive with
+no git, gives the same bytes. Also the one-version rule: configuring fails
+when the version is said two ways.
+
+In a tree unpacked from the source archive, with no git, the release has no
+source archive of its own (it is the one the tree came from), and its commit
+is the one that git archive wrote into scripts/archived-commit."""
 
 import gzip
 import hashlib
@@ -35,6 +40,21 @@ FILES = ["velkaro_%s_amd64.deb" % VERSION, "Velkaro-%s-win64.zip" % VERSION,
          "Velkaro-%s-win64.msi" % VERSION, "velkaro-%s-web.zip" % VERSION,
          "velkaro-%s.tar.gz" % VERSION]
 BUILDINFO = "velkaro_%s_amd64.buildinfo" % VERSION
+
+
+def archived_commit():
+    """The commit and its time that git archive wrote into the tree, where it
+    was unpacked from a source archive; else None."""
+    with open(os.path.join(SOURCE, "scripts", "archived-commit"), encoding="ascii") as f:
+        fields = f.read().split()
+    return fields if re.fullmatch(r"[0-9a-f]{40}", fields[0]) else None
+
+
+ARCHIVED = archived_commit()
+# The files built here, and the source archive where it is made.
+BUILT = FILES[:4] if ARCHIVED else FILES
+# What builds leave in a tree, which its source archive did not hold.
+NOT_SOURCE = ("build*", "dist", "node_modules", "__pycache__")
 
 
 def isolated_environment(workdir, **changes):
@@ -77,7 +97,10 @@ def function_starts(elf, segments, symbols):
 
 
 def built_commit():
-    """The commit the release was built from, as git archive records it."""
+    """The commit the release was built from, as git archive records it in
+    the source archive, or in the tree it was unpacked from."""
+    if ARCHIVED:
+        return ARCHIVED[0]
     with open(os.path.join(DIST, "velkaro-%s.tar.gz" % VERSION), "rb") as f:
         result = subprocess.run(["git", "get-tar-commit-id"], input=gzip.decompress(f.read()),
                                 capture_output=True, check=True)
@@ -87,16 +110,16 @@ def built_commit():
 class ReleaseFiles(unittest.TestCase):
 
     def test_the_files_and_their_sums(self):
-        self.assertEqual(sorted(os.listdir(DIST)), sorted(FILES + [BUILDINFO, "SHA256SUMS"]))
+        self.assertEqual(sorted(os.listdir(DIST)), sorted(BUILT + [BUILDINFO, "SHA256SUMS"]))
         sums = read_sums(DIST)
-        self.assertEqual(sorted(sums), sorted(FILES + [BUILDINFO]))
+        self.assertEqual(sorted(sums), sorted(BUILT + [BUILDINFO]))
         for name, digest in sums.items():
             with self.subTest(file=name), open(os.path.join(DIST, name), "rb") as f:
                 self.assertEqual(hashlib.sha256(f.read()).hexdigest(), digest)
         # As the README tells a user to check them.
         result = run(["sha256sum", "-c", "SHA256SUMS"], cwd=DIST)
         self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
-        for name in FILES:
+        for name in BUILT:
             with self.subTest(file=name):
                 self.assertIn(name + ": OK", result.stdout.splitlines())
 
@@ -181,10 +204,11 @@ class ReleaseFiles(unittest.TestCase):
         commit = built_commit()
         self.assertEqual(commit, fields["Git-Commit"])
         self.assertEqual(VERSION, fields["Version"])
-        self.assertEqual(run(["git", "-C", SOURCE, "log", "-1", "--format=%ct", commit],
-                             check=True).stdout.strip(), fields["Source-Date-Epoch"])
+        time = ARCHIVED[1] if ARCHIVED else run(
+            ["git", "-C", SOURCE, "log", "-1", "--format=%ct", commit], check=True).stdout.strip()
+        self.assertEqual(time, fields["Source-Date-Epoch"])
         sums = re.findall(r"^ ([0-9a-f]{64}) (\d+) (\S+)$", record, re.M)
-        self.assertEqual(sorted(FILES), sorted(name for _, _, name in sums))
+        self.assertEqual(sorted(BUILT), sorted(name for _, _, name in sums))
         for digest, size, name in sums:
             with open(os.path.join(DIST, name), "rb") as f:
                 data = f.read()
@@ -291,6 +315,7 @@ class ReleaseFiles(unittest.TestCase):
         self.assertIn(b"stack smashing detected", program)
         self.assertLessEqual(len(program), 300 * 1024)
 
+    @unittest.skipIf(ARCHIVED, "the tree is unpacked from the source archive")
     def test_the_source_archive_is_the_commit(self):
         with tarfile.open(os.path.join(DIST, FILES[4])) as archive:
             names = archive.getnames()
@@ -303,36 +328,54 @@ class ReleaseFiles(unittest.TestCase):
                                 and members[names.index(name)].isfile()),
                          sorted(tracked))
         self.assertEqual({member.mode for member in members if member.isfile()}, {0o644, 0o755})
+        # It names its commit and the commit's time, for a release built from
+        # it with no git.
+        with tarfile.open(os.path.join(DIST, FILES[4])) as archive:
+            archived = archive.extractfile(prefix + "scripts/archived-commit").read().decode()
+        time = run(["git", "-C", SOURCE, "log", "-1", "--format=%ct", built_commit()],
+                   check=True).stdout.strip()
+        self.assertEqual("%s %s\n" % (built_commit(), time), archived)
 
 
 class Reproducible(unittest.TestCase):
 
-    def test_a_second_build_elsewhere_gives_the_same_files(self):
+    def test_a_second_build_elsewhere_from_the_source_archive_gives_the_same_files(self):
         workdir = tempfile.mkdtemp(prefix="velkaro-release-")
         self.addCleanup(shutil.rmtree, workdir, True)
-        # Another folder, a clone of the commit the release was built from;
-        # another umask, time zone and language.
-        clone = os.path.join(workdir, "another folder", "velkaro")
-        run(["git", "clone", "-q", "--no-checkout", SOURCE, clone], check=True)
-        run(["git", "-C", clone, "checkout", "-q", "--detach", built_commit()], check=True)
+        # Another folder, with a space in its name, holding the source
+        # archive unpacked (or, where this tree is one already, this tree),
+        # with no git; another umask, time zone and language.
+        tree = os.path.join(workdir, "another folder", "velkaro-%s" % VERSION)
+        if ARCHIVED:
+            shutil.copytree(SOURCE, tree, symlinks=True,
+                            ignore=shutil.ignore_patterns(*NOT_SOURCE))
+        else:
+            with tarfile.open(os.path.join(DIST, FILES[4])) as archive:
+                archive.extractall(os.path.dirname(tree))
+        self.assertFalse(os.path.exists(os.path.join(tree, ".git")))
         locales = run(["locale", "-a"]).stdout.split()
         language = "zh_CN.UTF-8" if "zh_CN.utf8" in locales else "C.UTF-8"
         env = isolated_environment(workdir, TZ="Pacific/Kiritimati", LC_ALL=language,
-                                   LANG=language)
+                                   LANG=language, GIT_CEILING_DIRECTORIES=workdir)
         for name in ("VELKARO_DIST", "VELKARO_RELEASE_WORK", "SOURCE_DATE_EPOCH"):
             env.pop(name, None)
-        result = subprocess.run(["bash", "-c", "umask 0002 && exec ./scripts/release"], cwd=clone,
+        result = subprocess.run(["bash", "-c", "umask 0002 && exec ./scripts/release"], cwd=tree,
                                 env=env, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
                                 stderr=subprocess.STDOUT, text=True, timeout=RELEASE_DEADLINE)
         self.assertEqual(result.returncode, 0, result.stdout[-5000:])
-        again = os.path.join(clone, "dist")
+        again = os.path.join(tree, "dist")
         first, second = read_sums(DIST), read_sums(again)
-        differing = sorted(name for name in set(first) | set(second)
-                           if first.get(name) != second.get(name))
-        self.assertEqual(differing, [], "built again in %s under %s" % (clone, language))
-        with open(os.path.join(DIST, "SHA256SUMS"), "rb") as a, \
-                open(os.path.join(again, "SHA256SUMS"), "rb") as b:
-            self.assertEqual(a.read(), b.read())
+        # The files built, byte for byte; the source archive is the one the
+        # second build came from.
+        self.assertEqual(sorted(FILES[:4] + [BUILDINFO]), sorted(second))
+        differing = [name for name in FILES[:4] if first[name] != second[name]]
+        self.assertEqual(differing, [], "built again in %s under %s" % (tree, language))
+        records = []
+        for folder in (DIST, again):
+            with open(os.path.join(folder, BUILDINFO), encoding="utf-8") as f:
+                records.append(re.findall(r"^(Git-Commit|Source-Date-Epoch): (.+)$", f.read(),
+                                          re.M))
+        self.assertEqual(records[0], records[1])
 
 
 class OneVersion(unittest.TestCase):
