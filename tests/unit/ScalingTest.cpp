@@ -62,31 +62,40 @@ TEST(ScaleToDensity, ScalesARectangleByItsEdges) {
 // its edges, never exceeds the area, and one density more would.
 TEST(DensityToFit, TheLargestDensityWhoseWindowTheAreaHolds) {
   const TRect design{263, 180, 345, 322};
+  // Its edges at 48 pixels per inch, -0.5 and 172.5, both round away from
+  // zero: the window is 174 pixels wide, one more than its exact size.
+  const TRect left_of_the_screen{-1, 0, 346, 100};
   struct Case {
+    TRect design;
     TSize area;
     bool grow;
     int expected;
   };
   const Case cases[] = {
-      {{1024, 625}, false, 96},                           // a desktop page: as designed
-      {{345, 322}, false, 96},  {{345, 322}, true, 96},   // exactly the design
-      {{1024, 625}, true, 186},                           // a large touch screen: 625 / 322
-      {{390, 844}, true, 108},  {{844, 390}, true, 116},  // a phone, both ways up
-      {{320, 568}, true, 89},   {{320, 568}, false, 89},  // too narrow: shrinks either way
-      {{600, 200}, false, 59},                            // too low
-      {{20, 20}, false, 24},    {{0, 0}, true, 24},       // never below a quarter
+      {design, {1024, 625}, false, 96},  // a desktop page
+      {design, {345, 322}, false, 96},
+      {design, {345, 322}, true, 96},    // exactly the design
+      {design, {1024, 625}, true, 186},  // a large touch screen: 625 / 322
+      {design, {390, 844}, true, 108},
+      {design, {844, 390}, true, 116},  // a phone, both ways
+      {design, {320, 568}, true, 89},
+      {design, {320, 568}, false, 89},  // too narrow
+      {design, {600, 200}, false, 59},  // too low
+      {design, {20, 20}, false, 24},
+      {design, {0, 0}, true, 24},                   // never below a quarter
+      {left_of_the_screen, {173, 1000}, true, 47},  // 48 fits its exact size, not its edges
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::to_string(c.area.width) + "x" + std::to_string(c.area.height) +
-                 (c.grow ? " growing" : ""));
-    const int density = DensityToFit(design, c.area, c.grow);
+    SCOPED_TRACE(std::to_string(c.design.left) + ": " + std::to_string(c.area.width) + "x" +
+                 std::to_string(c.area.height) + (c.grow ? " growing" : ""));
+    const int density = DensityToFit(c.design, c.area, c.grow);
     EXPECT_EQ(density, c.expected);
     if (density == 24) continue;
-    const TRect fitted = ScaleToDensity(design, density);
+    const TRect fitted = ScaleToDensity(c.design, density);
     EXPECT_LE(fitted.width, c.area.width);
     EXPECT_LE(fitted.height, c.area.height);
     if (!c.grow && density == kDesignPixelsPerInch) continue;
-    const TRect larger = ScaleToDensity(design, density + 1);
+    const TRect larger = ScaleToDensity(c.design, density + 1);
     EXPECT_TRUE(larger.width > c.area.width || larger.height > c.area.height);
   }
 }
