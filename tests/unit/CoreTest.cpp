@@ -189,7 +189,8 @@ TEST(ToolkitStartDeathTest, WaitsForThePauseOrTheFirstShow) {
 
 TEST(TabOrder, AControlWithoutOneTakesItsPlaceInCreationOrder) {
   struct Case {
-    std::vector<std::string> orders;  // per control, "" for none
+    // Per control: its TabOrder, "" for none, or "off" for no tab stop.
+    std::vector<std::string> orders;
     std::string expected;
   };
   const Case cases[] = {
@@ -197,6 +198,9 @@ TEST(TabOrder, AControlWithoutOneTakesItsPlaceInCreationOrder) {
       {{"2", "1", "0", ""}, "CBAD"},  // D after those created before it
       {{"", "0", "", ""}, "BACD"},    // B placed first
       {{"", "", "", "1"}, "ADBC"},    // D placed second
+      // B is no tab stop, but it takes its number all the same: C's is 2,
+      // the one that D is given, which comes first.
+      {{"", "off", "", "2"}, "ADC"},
   };
   const char* names[] = {"A", "B", "C", "D"};
   const char* classes[] = {"TButton", "TButton", "TMemo", "TButton"};
@@ -204,7 +208,10 @@ TEST(TabOrder, AControlWithoutOneTakesItsPlaceInCreationOrder) {
     std::string layout = "object F: TTabForm\n";
     for (int i = 0; i < 4; ++i) {
       layout += std::string("  object ") + names[i] + ": " + classes[i] + "\n";
-      if (!c.orders[i].empty()) layout += "    TabOrder = " + c.orders[i] + "\n";
+      if (c.orders[i] == "off")
+        layout += "    TabStop = False\n";
+      else if (!c.orders[i].empty())
+        layout += "    TabOrder = " + c.orders[i] + "\n";
       layout += "  end\n";
     }
     TTabForm form(layout + "end\n");
