@@ -26,6 +26,8 @@ TEST(AreaCheck, AnyOtherListIsRefused) {
       " " + kSample,
       ascii_comma,
       "11429.3266，3703.6402\r\n11429.1902，3703.3349\r\n11429.3166，3703.6503\r\n",  // a triangle
+      // More after a NUL, which a comparison of C strings would not see.
+      kSample + std::string(1, '\0') + "11429.3266，3703.6402\r\n",
   };
   for (const std::string& text : changed)
     EXPECT_STREQ(AreaCheckMessage(text, kSample), "请输入正确的能构成闭合形状的gps数据")
