@@ -208,6 +208,39 @@ class UpdateTest(CopiedPageTest):
         self.assertEqual(MEASURED, self.answer())
 
 
+class SpoiledFileTest(CopiedPageTest):
+    """A file on the host that is not as the build made it, as a host's own
+    rewriting, or a copy cut short on its way there, would leave it."""
+
+    load_at_start = False
+    # How the page's worker ends up: its install's last state, once it has
+    # one, in window.vkInstalled.
+    page_script = """
+        const register = navigator.serviceWorker.register.bind(navigator.serviceWorker);
+        navigator.serviceWorker.register = (...args) => register(...args).then((r) => {
+          const worker = r.installing;
+          worker.addEventListener("statechange", () => {
+            if (worker.state == "redundant" || worker.state == "activated")
+              window.vkInstalled = worker.state;
+          });
+          return r;
+        });
+    """
+
+    def test_nothing_of_the_build_is_kept_and_the_page_runs_from_the_network(self):
+        icon = pathlib.Path(self.copy, "velkaro.ico")
+        icon.write_bytes(icon.read_bytes() + b"\0")
+        self.open_app()
+        # The worker's install fails on the file's digest: no worker takes
+        # over, and no store, whole or in part, is left.
+        self.assertEqual("redundant", wait_until(lambda: self.js("return window.vkInstalled"), 20,
+                                                 "the worker's install to end"))
+        self.assertIsNone(self.js("return navigator.serviceWorker.getRegistration()"
+                                  "  .then(r => r && r.active && r.active.state)"))
+        self.assertEqual([], self.stores())
+        self.assertEqual(MEASURED, self.answer())
+
+
 class RedirectingHostTest(CopiedPageTest):
     """A host that answers the page's index.html with its folder, as
     several static hosts do."""
