@@ -278,6 +278,32 @@ class ReleaseFiles(unittest.TestCase):
             finally:
                 run(["gpgconf", "--kill", "gpg-agent"], env=env)
 
+    def test_the_installer_does_not_depend_on_its_files_times(self):
+        # The installer's files, as the zip holds them, in two folders whose
+        # files have other times; made as the release makes it, at the
+        # release's time.
+        with open(os.path.join(DIST, BUILDINFO), encoding="utf-8") as f:
+            epoch = re.search(r"^Source-Date-Epoch: (\d+)$", f.read(), re.M).group(1)
+        with tempfile.TemporaryDirectory() as workdir:
+            made = []
+            for times in (None, (978307200, 978307200)):  # now, and 2001-01-01
+                folder = os.path.join(workdir, str(len(made)))
+                with zipfile.ZipFile(os.path.join(DIST, FILES[1])) as archive:
+                    archive.extractall(folder)
+                folder = os.path.join(folder, "Velkaro-%s-win64" % VERSION)
+                shutil.copy(os.path.join(SOURCE, "resources", "velkaro.ico"), folder)
+                for name in os.listdir(folder):
+                    os.utime(os.path.join(folder, name), times)
+                output = folder + ".msi"
+                run([os.path.join(SOURCE, "scripts", "make-msi"), VERSION, folder, output],
+                    env=dict(os.environ, SOURCE_DATE_EPOCH=epoch), check=True)
+                with open(output, "rb") as f:
+                    made.append(f.read())
+            with open(os.path.join(DIST, FILES[2]), "rb") as f:
+                released = f.read()
+        self.assertEqual(made[0], made[1])
+        self.assertEqual(released, made[0])
+
     def test_the_programs_are_hardened(self):
         with tempfile.TemporaryDirectory() as tree:
             run(["dpkg-deb", "--extract", os.path.join(DIST, FILES[0]), tree], check=True)
