@@ -127,8 +127,13 @@ def build_packages():
             raise SystemExit("buildinfo: %s is not installed" % command)
         packages.add(_owner(found))
     for compiler, name in LINKED_FILES:
-        packages.add(_owner(subprocess.run([compiler, "-print-file-name=" + name], check=True,
-                                           capture_output=True, text=True).stdout.strip()))
+        found = subprocess.run([compiler, "-print-file-name=" + name], check=True,
+                               capture_output=True, text=True).stdout.strip()
+        # A compiler answers with the bare name where it has no such file
+        # (a MinGW-w64 runtime with a stack protector of its own needs no
+        # libssp): then it links none.
+        if os.path.isabs(found):
+            packages.add(_owner(found))
     packages.update(_owner(path) for path in LIBRARIES + [sys.executable])
     packages.add(EMSCRIPTEN)
     depends = _query("--show", "--showformat=${Depends}", EMSCRIPTEN)
