@@ -51,28 +51,23 @@ new MutationObserver(() => {
 """
 
 
-class EngineTable:
-    """The table of behaviours, for a test case class that names the engine.
-    One engine and its server serve every case of a class; each case loads
-    the page afresh."""
+class OneEngine:
+    """One engine, named by the test case class, and its server, for every
+    case of the class; the cases skip where the engine is not installed."""
 
     engine_module, engine_class = None, None
     width, height = 1024, 768
     phone = False
-    # Whether the engine's bare text box has an undo key (Ctrl+Z).
-    undo_key = True
 
     @classmethod
     def setUpClass(cls):
-        cls.engine = None
+        cls.engine = cls.missing = None
         if not PAGE:
             return
         engine_class = getattr(importlib.import_module(cls.engine_module), cls.engine_class)
-        missing = engine_class.missing() if hasattr(engine_class, "missing") else None
-        if missing:
-            cls.missing = missing
-            return
-        cls.engine = engine_class(PAGE, cls.width, cls.height, phone=cls.phone)
+        cls.missing = engine_class.missing() if hasattr(engine_class, "missing") else None
+        if not cls.missing:
+            cls.engine = engine_class(PAGE, cls.width, cls.height, phone=cls.phone)
 
     @classmethod
     def tearDownClass(cls):
@@ -84,6 +79,19 @@ class EngineTable:
             self.skipTest("VELKARO_PAGE is not set")
         if not self.engine:
             self.skipTest("%s is not installed: %s" % (self.engine_class, self.missing))
+
+    def js(self, body, *arguments):
+        return self.engine.js(body, *arguments)
+
+
+class EngineTable(OneEngine):
+    """The table of behaviours; each case loads the page afresh."""
+
+    # Whether the engine's bare text box has an undo key (Ctrl+Z).
+    undo_key = True
+
+    def setUp(self):
+        super().setUp()
         self.load()
         self.engine.messages()
 
@@ -96,9 +104,6 @@ class EngineTable:
         wait_until(lambda: self.js("return !!document.querySelector('.web-window:not([hidden])')"),
                    20, "the window")
         self.js(ENGINE_HELPERS)
-
-    def js(self, body, *arguments):
-        return self.engine.js(body, *arguments)
 
     def active(self):
         return self.js("return vk.active()")
@@ -298,7 +303,7 @@ class ChromiumPhoneTest(PhoneTable, unittest.TestCase):
 class FirefoxPhoneTest(PhoneTable, unittest.TestCase):
     engine_module, engine_class = "firefox", "Firefox"
 
-class StartTable:
+class StartTable(OneEngine):
     """What a person sees of a start that does not go as it should: the
     page's own words where its scripts never come, the start script's
     message where the program cannot be had, and its loading sign while the
@@ -308,33 +313,16 @@ class StartTable:
     and test_app.StartNoticeTest, with a driver started not to, has these
     cases and more in Chromium."""
 
-    engine_module, engine_class = None, None
-    width, height = 1024, 768
-
     @classmethod
     def setUpClass(cls):
-        cls.engine = cls.host = None
-        if not PAGE:
-            return
-        engine_class = getattr(importlib.import_module(cls.engine_module), cls.engine_class)
-        cls.missing = engine_class.missing() if hasattr(engine_class, "missing") else None
-        if cls.missing:
-            return
-        cls.engine = engine_class(PAGE, cls.width, cls.height)
-        cls.host = FaultyHost(cls.engine.server)
+        super().setUpClass()
+        cls.host = FaultyHost(cls.engine.server) if cls.engine else None
 
     @classmethod
     def tearDownClass(cls):
         if cls.host:
             cls.host.close()
-        if cls.engine:
-            cls.engine.close()
-
-    def setUp(self):
-        if not PAGE:
-            self.skipTest("VELKARO_PAGE is not set")
-        if not self.engine:
-            self.skipTest("%s is not installed: %s" % (self.engine_class, self.missing))
+        super().tearDownClass()
 
     def tearDown(self):
         # A page that started leaves a service worker, which would serve the
@@ -345,9 +333,6 @@ class StartTable:
             for (const r of await navigator.serviceWorker.getRegistrations()) await r.unregister();
             for (const name of await caches.keys()) await caches.delete(name);""")
         self.engine.messages()
-
-    def js(self, body, *arguments):
-        return self.engine.js(body, *arguments)
 
     def go(self, **faults):
         """Opens the page through the host with the faults given, by file,
