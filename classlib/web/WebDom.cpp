@@ -106,8 +106,12 @@ EM_JS(void, web_start, (int click, int close_box, int view_changed), {
   };
 });
 
+// The module's address as the page's start script fetched it; where no
+// start script ran, as the runtime found it. Emscripten 3.1.69 leaves its
+// own wasmBinaryFile unset where the page instantiates the module itself.
 EM_JS(char*, web_script_address, (), {
-  var address = new URL(wasmBinaryFile, location.href).pathname;
+  var module = Module.moduleAddress || (typeof wasmBinaryFile == "string" ? wasmBinaryFile : "");
+  var address = new URL(module, location.href).pathname;
   var size = lengthBytesUTF8(address) + 1;
   var text = _malloc(size);
   stringToUTF8(address, text, size);

@@ -76,7 +76,8 @@ var Module = {};
 // Chromium and Firefox, but WebKit never hands a preloaded response to a
 // script's fetch(): it warned of an unused preload and downloaded the whole
 // module a second time. The runtime compiles it as it arrives.
-var programModule = fetch("@VELKARO_MODULE@", {credentials: "same-origin"});
+Module.moduleAddress = "@VELKARO_MODULE@";
+var programModule = fetch(Module.moduleAddress, {credentials: "same-origin"});
 Module.instantiateWasm = function(imports, receiveInstance) {
   WebAssembly.instantiateStreaming(programModule, imports).then(function(result) {
     receiveInstance(result.instance, result.module);
