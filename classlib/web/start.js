@@ -26,7 +26,6 @@ function showNotice(className, role, parts) {
   var old = document.querySelector(".web-notice");
   if (old) old.replaceWith(notice);
   else document.body.prepend(notice);
-  return notice;
 }
 
 function paragraph(text) {

@@ -427,8 +427,8 @@ class OneVersion(unittest.TestCase):
         for what, path, before, after, message in self.CASES:
             with self.subTest(what=what):
                 source = os.path.join(workdir, what.replace(" ", "-"), "source")
-                shutil.copytree(SOURCE, source, ignore=shutil.ignore_patterns(
-                    ".git", "build*", "dist", "node_modules"))
+                shutil.copytree(SOURCE, source,
+                                ignore=shutil.ignore_patterns(".git", *NOT_SOURCE))
                 with open(os.path.join(source, path), encoding="utf-8") as f:
                     text = f.read()
                 self.assertIn(before, text)
