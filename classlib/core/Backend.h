@@ -157,6 +157,11 @@ class Backend {
   virtual std::unique_ptr<LabelPeer> CreateLabelPeer(TLabel& label, FormPeer& form) = 0;
   virtual std::unique_ptr<ButtonPeer> CreateButtonPeer(TButton& button, FormPeer& form) = 0;
   virtual std::unique_ptr<MemoPeer> CreateMemoPeer(TMemo& memo, FormPeer& form) = 0;
+  // Called before each of a window's peers is made, the form's first: a
+  // toolkit that must not be kept busy for long at a stretch (a browser's
+  // page, on a slow phone) may take a turn here. Input that comes meanwhile
+  // waits in the queue; no handler runs.
+  virtual void HandBack() {}
 
   // Dispatches events until QuitMessageLoop(), which may be called from a
   // handler the loop runs.

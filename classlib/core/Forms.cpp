@@ -133,8 +133,12 @@ void TForm::PixelsPerInchChanged() {
 void TForm::CreatePeers() {
   if (Peer()) return;
   Backend& backend = StartedBackend();
+  backend.HandBack();
   AttachPeer(backend.CreateFormPeer(*this));
-  for (TControl* control : CreationOrder()) control->CreatePeer(backend, *Peer());
+  for (TControl* control : CreationOrder()) {
+    backend.HandBack();
+    control->CreatePeer(backend, *Peer());
+  }
   // The window's size and scroll extent depend on the controls' sizes.
   Changed();
 }

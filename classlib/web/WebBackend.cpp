@@ -75,12 +75,23 @@ class WebBackend final : public Backend {
     return CreateWebMemo(memo, WindowElement(form));
   }
 
+  // The page's thread is the program's only for a moment at a time: once it
+  // has run 10 ms since the browser last had it, the browser takes a turn,
+  // in which it paints and queues input. A window is made in pieces of one
+  // peer each, so that even a slow phone meets no task of 50 ms.
+  void HandBack() override {
+    if (emscripten_get_now() - resumed_ < kTurnMilliseconds) return;
+    web_hand_back();
+    Resumed();
+  }
+
   void RunMessageLoop() override {
     ShowLinkAddresses();
     quit_ = false;
     while (!quit_) {
       int kind = 0;
       const int element = web_next_input(&kind);
+      Resumed();
       if (kind == kWebViewChanged)
         NotifyViewChanged();
       else if (WebPeer* peer = PeerOfElement(element))
@@ -100,17 +111,21 @@ class WebBackend final : public Backend {
     web_open_box(request.caption.c_str(), request.text.c_str(), request.wrap_width);
     PlaceBox();
     while (web_wait_box() != 0) {
+      Resumed();
       NotifyViewChanged();
       PlaceBox();
     }
+    Resumed();
   }
 
   // The page goes on painting meanwhile; the input that comes in waits in
   // the queue, as it would for a desktop program.
   void Sleep(unsigned milliseconds) override {
     if (rehearsing_) return;
+    HandBack();
     web_lay_out_hidden();
     emscripten_sleep(milliseconds);
+    Resumed();
   }
 
   std::uint64_t Milliseconds() const override {
@@ -126,6 +141,8 @@ class WebBackend final : public Backend {
   }
 
  private:
+  static constexpr double kTurnMilliseconds = 10;
+
   struct Link {
     TLabel* label;
     LabelPeer* peer;
@@ -147,6 +164,9 @@ class WebBackend final : public Backend {
     links_.clear();
   }
 
+  // The program has the thread again, after the browser's turn.
+  void Resumed() { resumed_ = emscripten_get_now(); }
+
   void PlaceBox() const {
     int size[2] = {0, 0};
     web_box_size(size);
@@ -159,6 +179,9 @@ class WebBackend final : public Backend {
   std::string_view icon_;
   bool quit_ = false;
   bool rehearsing_ = false;
+  // When the program last took the thread back from the browser; first, when
+  // it started.
+  double resumed_ = emscripten_get_now();
   std::string rehearsed_address_;
 };
 

@@ -375,6 +375,16 @@ EM_JS(void, web_set_text, (int control, const char* text, int length), {
       new TextDecoder().decode(HEAPU8.subarray(text, text + length));
 });
 
+// A message to itself, which comes back after what the browser has queued:
+// a timer (emscripten_sleep) would wait 4 ms or more once nested.
+EM_ASYNC_JS(void, web_hand_back, (), {
+  await new Promise(function(resolve) {
+    var channel = new MessageChannel();
+    channel.port1.onmessage = function() { resolve(); };
+    channel.port2.postMessage(null);
+  });
+});
+
 EM_ASYNC_JS(int, web_next_input, (int* kind), {
   var web = Module.web;
   if (!web.queue.length) await new Promise(function(resolve) { web.wake = resolve; });

@@ -88,6 +88,10 @@ void web_box_size(int* size);
 void web_place_box(int left, int top);
 __attribute__((import_module("env"), import_name("__asyncjs__web_wait_box"))) int web_wait_box();
 
+// Lets the browser run the tasks and the painting that are due, and returns
+// after them. Asynchronous.
+__attribute__((import_module("env"), import_name("__asyncjs__web_hand_back"))) void web_hand_back();
+
 // Opens the address in a new browsing context that cannot reach this page.
 int web_open_address(const char* address);
 }

@@ -366,6 +366,42 @@ class PauseTest(PageTest):
                 self.wait_box_gone()
 
 
+class SlowProcessorTest(PauseTest):
+    """A slow phone's processor, the CPU slowed 20 times: the browser takes
+    turns while the window's controls are made, and the program goes on
+    from each as before."""
+
+    # Counts the browser's turns (a message to itself, again and again), and
+    # notes the turn in which each control came onto the page.
+    page_script = PauseTest.page_script + """
+            window.vkTurns = {count: 0, controls: []};
+            const turns = new MessageChannel();
+            turns.port1.onmessage = () => {
+              vkTurns.count++;
+              if (!vkTimes.shown) turns.port2.postMessage(null);
+            };
+            turns.port2.postMessage(null);
+            new MutationObserver(records => records.forEach(record => record.addedNodes.forEach(
+                node => node.matches && node.matches('.web-label, .web-button, .web-memo') &&
+                        vkTurns.controls.push(vkTurns.count))))
+              .observe(document, {subtree: true, childList: true});
+        """
+
+    @classmethod
+    def setUpClass(cls):
+        super().setUpClass()
+        if cls.browser:
+            cls.browser.driver.execute_cdp_cmd("Emulation.setCPUThrottlingRate", {"rate": 20})
+
+    def test_the_window_is_made_in_turns_and_then_works(self):
+        turns = self.js("return vkTurns.controls")
+        self.assertEqual(len(self.js("return vk.controls()")), len(turns))
+        self.assertGreater(len(set(turns)), 1, "every control was made in one turn")
+        times = self.js("return vkTimes")
+        self.assertGreaterEqual(times["shown"] - times["ready"], 200)
+        self.assertEqual(MEASURED, self.answer())
+
+
 class AreaTest(PageTest):
     def test_the_unchanged_list_measures(self):
         self.assertEqual(MEASURED, self.answer())
