@@ -4,8 +4,8 @@ Usage: lighthouse_report.py FOLDER, where FOLDER holds the JSON reports that
 Lighthouse wrote, mobile-N.json for its default form factor (a phone, with
 the processor simulated 4x slower) and desktop-N.json for --preset=desktop,
 N counting the runs from 1. Prints each run's scores, then, from the median
-run of each form factor (by performance score), the category scores against
-their targets, the metrics behind the performance score, the audits that
+run of each form factor (by performance score), its Total Blocking Time
+and its longest task, the category scores against their targets, the metrics behind the performance score, the audits that
 failed, the audits that could not run, and where the main thread's time
 went."""
 
@@ -16,7 +16,7 @@ import re
 import sys
 
 CATEGORIES = ("performance", "accessibility", "best-practices", "seo")
-TARGETS = {"performance": 95, "accessibility": 100, "best-practices": 100, "seo": 100}
+TARGETS = {"performance": 98, "accessibility": 100, "best-practices": 100, "seo": 100}
 # The five metrics that Lighthouse 12 weighs into the performance score.
 METRICS = ("first-contentful-paint", "largest-contentful-paint", "total-blocking-time",
            "cumulative-layout-shift", "speed-index")
@@ -113,6 +113,14 @@ def main(folder):
             "%s run %d" % (form, reports[form][1]) for form in FORMS))
         print()
     reports = {form: reports[form][0] for form in FORMS}
+    for form in FORMS:
+        audits = reports[form]["audits"]
+        tasks = audits["long-tasks"]["details"].get("items", [])
+        print("- %s, median run: performance %s, Total Blocking Time %s, longest task %s." % (
+            form, percent(reports[form]["categories"]["performance"]["score"]),
+            audits["total-blocking-time"]["displayValue"],
+            "%.0f ms" % max(task["duration"] for task in tasks) if tasks else "none of 50 ms"))
+    print()
 
     print("| category | target | mobile | | desktop | |")
     print("|---|---|---|---|---|---|")

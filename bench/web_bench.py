@@ -5,6 +5,7 @@ Markdown table; with --earlier, the page built from REVISION (in FOLDER) is
 measured alongside, taking turns with the page and the floor."""
 
 import gzip
+import json
 import os
 import re
 import shutil
@@ -16,6 +17,12 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 from browser import Browser, wait_until  # noqa: E402
 
 PAUSE_MS = 200
+# The processor's slowdowns the start's tasks are measured at: none, and
+# those of Lighthouse's phone and of a low-end phone; and how many fresh
+# starts, at most, each is measured in.
+SLOWDOWNS = (1, 4, 6)
+TASK_STARTS = 5
+LONG_TASK_MS = 50
 ONE_LINE = "11429.3266，3703.6402\n"
 # The moments, on the page's own clock (0 = navigation start), at which the
 # window and each message box are first shown, taken at the first animation
@@ -25,7 +32,9 @@ ONE_LINE = "11429.3266，3703.6402\n"
 # animation callback runs after it), since the browser may leave the work
 # that closing causes to that frame.
 PROBE = """
-window.vkBench = {boxes: [], closed: [], clicks: [], keys: []};
+window.vkBench = {boxes: [], closed: [], clicks: [], keys: [], longTasks: []};
+new PerformanceObserver(list => list.getEntries().forEach(e => vkBench.longTasks.push(e.duration)))
+  .observe({type: 'longtask', buffered: true});
 const frame = (record) => requestAnimationFrame(() => record(performance.now()));
 const painted = (record) => requestAnimationFrame(() => {
   const channel = new MessageChannel();
@@ -34,7 +43,10 @@ const painted = (record) => requestAnimationFrame(() => {
 });
 new MutationObserver(() => {
   const w = document.querySelector('.web-window');
-  if (w && !w.hidden && !vkBench.seen) { vkBench.seen = true; frame(t => vkBench.shown = t); }
+  if (w && !w.hidden && !vkBench.seen) {
+    vkBench.seen = true;
+    frame(t => { vkBench.shown = t; performance.mark('velkaro window shown'); });
+  }
   const d = document.querySelector('dialog');
   if (d && d.open && !d.vkSeen) {
     d.vkSeen = true; vkBench.box = d; frame(t => vkBench.boxes.push(t));
@@ -96,6 +108,50 @@ def shown_at(browser, page):
     browser.open(page)
     return wait_until(lambda: browser.js("return window.vkBench && vkBench.shown"), 20,
                       "the window in " + page)
+
+
+def start_tasks(folder, page, slowdown):
+    """The longest task of one fresh start, from navigation start to the
+    frame that shows the window, with the processor slowed: as the page's
+    long-task report gives it (0 where it reports none), and in Chromium's
+    own trace, which has every task of the page's main thread: the report
+    cannot list what ran before the page's first script, and has been seen
+    to leave out the module's start."""
+    work = tempfile.mkdtemp(prefix="velkaro-trace-")
+    trace = os.path.join(work, "trace.json")
+    browser = Browser(folder, arguments=(
+        "--trace-startup=disabled-by-default-devtools.timeline,blink.user_timing", "--trace-startup-file=" + trace,
+        "--trace-startup-duration=0", "--trace-startup-format=json"))
+    try:
+        browser.before_each_page(PROBE)
+        browser.driver.execute_cdp_cmd("Network.setCacheDisabled", {"cacheDisabled": True})
+        browser.driver.execute_cdp_cmd("Network.setBypassServiceWorker", {"bypass": True})
+        browser.driver.execute_cdp_cmd("Emulation.setCPUThrottlingRate", {"rate": slowdown})
+        shown_at(browser, page)
+        reported = max(browser.js("return vkBench.longTasks"), default=0)
+    finally:
+        browser.close()
+    try:
+        # Chromium writes the trace as it ends.
+        events = wait_until(lambda: read_trace(trace), 20, "Chromium's trace")
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+    shown = next(e for e in events if e.get("name") == "velkaro window shown")
+    thread = (shown["pid"], shown["tid"])
+    mine = [e for e in events if (e["pid"], e["tid"]) == thread]
+    navigation = max(e["ts"] for e in mine
+                     if e.get("name") == "navigationStart" and e["ts"] <= shown["ts"])
+    traced = max(e["dur"] for e in mine if e.get("ph") == "X" and e.get("name") == "RunTask"
+                 and navigation <= e["ts"] <= shown["ts"]) / 1000
+    return reported, traced
+
+
+def read_trace(path):
+    try:
+        with open(path, encoding="utf-8") as file:
+            return json.load(file)["traceEvents"]
+    except (OSError, ValueError):
+        return None
 
 
 def answer_times(browser, page, runs, text=None):
@@ -179,6 +235,14 @@ def main(page_folder, runs, earlier=None):
             errors = browser.console_errors()
         finally:
             browser.close()
+        # Each start in a browser of its own, which traces from its launch.
+        tasks = {}
+        for slowdown in SLOWDOWNS:
+            for _ in range(min(runs, TASK_STARTS)):
+                for label, page in turns:
+                    reported, traced = start_tasks(work, page, slowdown)
+                    tasks.setdefault((label, slowdown, "reported"), []).append(reported)
+                    tasks.setdefault((label, slowdown, "traced"), []).append(traced)
     finally:
         shutil.rmtree(work, ignore_errors=True)
 
@@ -209,6 +273,16 @@ def main(page_folder, runs, earlier=None):
         median_range(starts["floor"]),
         "ratio %s to floor + 200 ms" % " against ".join("%.3f" % r for r in ratios),
         "<= 1.10", ratios[0] <= 1.10)
+    # No task of 50 ms or more in any of the starts.
+    for source, how in (("reported", "as the page's long-task report gives it"),
+                        ("traced", "in Chromium's trace")):
+        for slowdown in SLOWDOWNS:
+            longest = [tasks[label, slowdown, source] for label in labels]
+            row("longest task of a start, CPU x%d, %s (ms)" % (slowdown, how),
+                [median_range(values) for values in longest],
+                median_range(tasks["floor", slowdown, source]),
+                "longest of %d starts: %.0f" % (len(longest[0]), max(longest[0])),
+                "< %d" % LONG_TASK_MS, max(longest[0]) < LONG_TASK_MS)
     for name, _, open_target, close_target in TEXTS:
         opened = [answers[label, name][0] for label in labels]
         row("click 计算面积 -> box shown, less 200 ms, %s (ms)" % name,

@@ -134,9 +134,10 @@ def wait_until(condition, timeout=10.0, message="the condition"):
 class Browser:
     """Headless Chromium with a fresh profile, driven through chromedriver.
     With page_load "none", opening a page returns at once rather than once
-    the page has loaded, for a page that never does."""
+    the page has loaded, for a page that never does. Further arguments go to
+    Chromium as they are."""
 
-    def __init__(self, folder, width=1024, height=768, page_load="normal"):
+    def __init__(self, folder, width=1024, height=768, page_load="normal", arguments=()):
         from selenium import webdriver
         from selenium.webdriver.chrome.service import Service
 
@@ -149,7 +150,8 @@ class Browser:
                          "--disable-background-networking", "--disable-component-update",
                          "--user-data-dir=" + self.profile,
                          "--window-size=%d,%d" % (width, height),
-                         "--host-resolver-rules=MAP %s 127.0.0.1:%d" % (LINK_HOST, self.server.port)):
+                         "--host-resolver-rules=MAP %s 127.0.0.1:%d" % (LINK_HOST, self.server.port),
+                         *arguments):
             options.add_argument(argument)
         # chromedriver turns the pop-up blocker off unless told not to; a
         # person's browser has it on.
