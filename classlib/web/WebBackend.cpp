@@ -12,7 +12,6 @@
 #include <cstdlib>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "classlib/core/Backend.h"
 #include "classlib/web/WebDom.h"
@@ -62,9 +61,7 @@ class WebBackend final : public Backend {
   }
 
   std::unique_ptr<LabelPeer> CreateLabelPeer(TLabel& label, FormPeer& form) override {
-    auto peer = CreateWebLabel(label, WindowElement(form));
-    if (label.IsLink()) links_.push_back({&label, peer.get()});
-    return peer;
+    return CreateWebLabel(label, WindowElement(form));
   }
 
   std::unique_ptr<ButtonPeer> CreateButtonPeer(TButton& button, FormPeer& form) override {
@@ -86,7 +83,6 @@ class WebBackend final : public Backend {
   }
 
   void RunMessageLoop() override {
-    ShowLinkAddresses();
     quit_ = false;
     while (!quit_) {
       int kind = 0;
@@ -99,15 +95,12 @@ class WebBackend final : public Backend {
     }
   }
 
-  void QuitMessageLoop() override {
-    if (!rehearsing_) quit_ = true;
-  }
+  void QuitMessageLoop() override { quit_ = true; }
 
   // The box is placed by the core's rule once the page has laid it out, and
   // again whenever the visible area changes while it is open; the windows
   // behind it then fit the new area too, as they would after it.
   void ShowMessageBox(const MessageBoxRequest& request) override {
-    if (rehearsing_) return;
     web_open_box(request.caption.c_str(), request.text.c_str(), request.wrap_width);
     PlaceBox();
     while (web_wait_box() != 0) {
@@ -121,7 +114,6 @@ class WebBackend final : public Backend {
   // The page goes on painting meanwhile; the input that comes in waits in
   // the queue, as it would for a desktop program.
   void Sleep(unsigned milliseconds) override {
-    if (rehearsing_) return;
     HandBack();
     web_lay_out_hidden();
     emscripten_sleep(milliseconds);
@@ -132,37 +124,14 @@ class WebBackend final : public Backend {
     return static_cast<std::uint64_t>(emscripten_get_now());
   }
 
+  // From the handler of the person's click, within the user activation
+  // that the click gave the page, which a pop-up needs.
   bool OpenAddress(void*, const std::string& address, int) override {
-    if (rehearsing_) {
-      rehearsed_address_ = address;
-      return true;
-    }
     return web_open_address(address.c_str()) != 0;
   }
 
  private:
   static constexpr double kTurnMilliseconds = 10;
-
-  struct Link {
-    TLabel* label;
-    LabelPeer* peer;
-  };
-
-  // A page's link shows where it leads before it is followed: a screen
-  // reader announces it, and the browser's menu copies it. A link label's
-  // handler opens an address, which the backend learns by rehearsing the
-  // handler once with every effect held back (the opening, pauses, message
-  // boxes, ending the loop).
-  void ShowLinkAddresses() {
-    for (const Link& link : links_) {
-      rehearsing_ = true;
-      rehearsed_address_.clear();
-      link.label->Click();
-      rehearsing_ = false;
-      if (!rehearsed_address_.empty()) SetLinkAddress(*link.peer, rehearsed_address_);
-    }
-    links_.clear();
-  }
 
   // The program has the thread again, after the browser's turn.
   void Resumed() { resumed_ = emscripten_get_now(); }
@@ -174,15 +143,12 @@ class WebBackend final : public Backend {
     web_place_box(place.left, place.top);
   }
 
-  std::vector<Link> links_;
   // Built into the program, so the view stays valid.
   std::string_view icon_;
   bool quit_ = false;
-  bool rehearsing_ = false;
   // When the program last took the thread back from the browser; first, when
   // it started.
   double resumed_ = emscripten_get_now();
-  std::string rehearsed_address_;
 };
 
 }  // namespace

@@ -72,11 +72,6 @@ class WebLabel final : public WebControlPeer<LabelPeer> {
     return {size[0], size[1]};
   }
 
-  // A link shows where it leads, so that the browser offers to copy it.
-  void SetLinkAddress(const std::string& address) {
-    web_set_link_address(element_, address.c_str());
-  }
-
  private:
   TLabel& label_;
 };
@@ -166,10 +161,6 @@ std::string CssColour(TColor color) {
 
 std::unique_ptr<LabelPeer> CreateWebLabel(TLabel& label, int window) {
   return std::make_unique<WebLabel>(label, window);
-}
-
-void SetLinkAddress(LabelPeer& label, const std::string& address) {
-  static_cast<WebLabel&>(label).SetLinkAddress(address);
 }
 
 std::unique_ptr<ButtonPeer> CreateWebButton(TButton& button, int window) {

@@ -271,10 +271,12 @@ EM_JS(int, web_create_control, (int window, const char* kind_name), {
     element = document.createElement("span");
     element.className = "web-label";
   } else if (kind == "link") {
+    // A link is its program handler, which opens what it opens when the
+    // person clicks it: it has no address of its own for the browser to go
+    // to. As on the desktop, Tab passes it by.
     element = document.createElement("a");
     element.className = "web-label web-link";
-    element.target = "_blank";
-    element.rel = "noopener";
+    element.setAttribute("role", "link");
     element.tabIndex = -1;
   } else if (kind == "button") {
     element = document.createElement("button");
@@ -290,15 +292,8 @@ EM_JS(int, web_create_control, (int window, const char* kind_name), {
   if (kind != "text box") element.webText = element.appendChild(document.createTextNode(""));
   web.elements[window].webClient.appendChild(element);
   var id = web.add(element);
-  if (kind == "link" || kind == "button") {
-    // A link is the program handler to run, not a place for the browser to
-    // go to on its own.
-    element.addEventListener(
-        "click", function(event) {
-          event.preventDefault();
-          web.push(id, web.input.click);
-        });
-  }
+  if (kind == "link" || kind == "button")
+    element.addEventListener("click", function() { web.push(id, web.input.click); });
   return id;
 });
 
@@ -329,9 +324,6 @@ EM_JS(void, web_set_word_wrap, (int control, int wrap), {
   element.wrap = wrap ? "soft" : "off";
   element.style.overflowX = wrap ? "hidden" : "auto";
 });
-
-EM_JS(void, web_set_link_address, (int control, const char* address),
-      { Module.web.elements[control].href = UTF8ToString(address); });
 
 EM_JS(void, web_set_accessible_name, (int control, const char* name),
       { Module.web.elements[control].setAttribute("aria-label", UTF8ToString(name)); });

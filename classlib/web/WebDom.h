@@ -65,7 +65,6 @@ void web_update_control(int control, const char* text, int left, int top, int wi
                         const char* background);
 void web_set_vertical_scroll_bar(int control, int always);
 void web_set_word_wrap(int control, int wrap);
-void web_set_link_address(int control, const char* address);
 void web_set_accessible_name(int control, const char* name);
 void web_measure_text(const char* text, const char* font, int* size);
 void web_focus(int element);

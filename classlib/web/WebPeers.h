@@ -38,8 +38,6 @@ std::unique_ptr<FormPeer> CreateWebForm(TForm& form);
 int WindowElement(FormPeer& form);
 
 std::unique_ptr<LabelPeer> CreateWebLabel(TLabel& label, int window);
-// Shows on a link label's element the address it opens.
-void SetLinkAddress(LabelPeer& label, const std::string& address);
 std::unique_ptr<ButtonPeer> CreateWebButton(TButton& button, int window);
 std::unique_ptr<MemoPeer> CreateWebMemo(TMemo& memo, int window);
 

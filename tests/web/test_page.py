@@ -582,12 +582,14 @@ class LinkTest(PageTest):
                 self.driver.switch_to.window(page)
                 self.assertTrue(self.js("return vk.shown()"))
 
-    def test_links_are_links_to_the_address(self):
+    def test_links_are_links_that_only_their_handler_leads_anywhere(self):
+        # Nothing of the address is on the page before the person clicks:
+        # the handler is what opens it, and it has not run.
         for text in ("www.vk.example/GPS", "软件升级     "):
             with self.subTest(link=text):
-                self.assertEqual([LINK, "_blank", "noopener", -1], self.js(
+                self.assertEqual(["link", False, -1], self.js(
                     "const a = vk.byText(arguments[0]);"
-                    "return [a.href, a.target, a.rel, a.tabIndex];", text))
+                    "return [a.getAttribute('role'), a.hasAttribute('href'), a.tabIndex];", text))
                 self.assertEqual("rgb(0, 0, 255)", self.js(
                     "return getComputedStyle(vk.byText(arguments[0])).color", text))
 
