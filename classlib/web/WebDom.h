@@ -1,8 +1,8 @@
 #pragma once
 
-// The page's side of the web backend: small JavaScript functions that make,
-// change and remove the DOM elements that show the windows, and the queue of
-// the user's input. Elements are known to C++ by number. JavaScript only
+// The page's side of the web backend: small JavaScript functions (WebDom.js)
+// that make, change and remove the DOM elements that show the windows, and
+// the queue of the user's input. Elements are known to C++ by number. JavaScript only
 // draws and queues: it never calls into C++, so nothing runs while the
 // program waits inside one of the asynchronous calls below.
 
@@ -76,8 +76,7 @@ void web_set_text(int control, const char* text, int length);
 
 // Waits for the user's next input: returns the element's number and sets its
 // kind. Asynchronous: the program waits in it while the browser runs.
-__attribute__((import_module("env"), import_name("__asyncjs__web_next_input"))) int web_next_input(
-    int* kind);
+int web_next_input(int* kind);
 
 // The message box: a modal dialog, placed by web_place_box once its size
 // (web_box_size) is known. web_wait_box returns 0 when the user has dismissed it, 1 when the
@@ -85,11 +84,11 @@ __attribute__((import_module("env"), import_name("__asyncjs__web_next_input"))) 
 void web_open_box(const char* caption, const char* text, int wrap_width);
 void web_box_size(int* size);
 void web_place_box(int left, int top);
-__attribute__((import_module("env"), import_name("__asyncjs__web_wait_box"))) int web_wait_box();
+int web_wait_box();
 
 // Lets the browser run the tasks and the painting that are due, and returns
 // after them. Asynchronous.
-__attribute__((import_module("env"), import_name("__asyncjs__web_hand_back"))) void web_hand_back();
+void web_hand_back();
 
 // Opens the address in a new browsing context that cannot reach this page.
 int web_open_address(const char* address);
