@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 #include "classlib/core/Backend.h"
@@ -13,12 +14,22 @@ namespace classlib {
 
 namespace {
 
-// The classes a layout may create inside a form.
+template <class T>
+TComponent* Create(TComponent* owner) {
+  return new T(owner);
+}
+
+// The classes a layout may create inside a form, by name.
+constexpr std::pair<std::string_view, TComponent* (*)(TComponent*)> kLayoutClasses[] = {
+    {"TLabel", Create<TLabel>},
+    {"TButton", Create<TButton>},
+    {"TMemo", Create<TMemo>},
+    {"TXPManifest", Create<TXPManifest>},
+};
+
 TComponent* CreateComponent(const std::string& class_name, TComponent* owner) {
-  if (class_name == "TLabel") return new TLabel(owner);
-  if (class_name == "TButton") return new TButton(owner);
-  if (class_name == "TMemo") return new TMemo(owner);
-  if (class_name == "TXPManifest") return new TXPManifest(owner);
+  for (const auto& [name, create] : kLayoutClasses)
+    if (name == class_name) return create(owner);
   return nullptr;
 }
 
@@ -31,6 +42,12 @@ std::string UpperCase(std::string text) {
 }
 
 }  // namespace
+
+std::vector<std::string_view> LayoutClasses() {
+  std::vector<std::string_view> names;
+  for (const auto& entry : kLayoutClasses) names.push_back(entry.first);
+  return names;
+}
 
 // Never destroyed: Run() destroys the forms when the program ends normally,
 // and when the toolkit ends the process itself (its display is gone), no form

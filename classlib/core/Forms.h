@@ -144,6 +144,10 @@ class TApplication final : public TComponent {
 
 extern TApplication* const Application;
 
+// The classes that a layout may create inside a form, by name: the layout
+// reader knows these and no others.
+std::vector<std::string_view> LayoutClasses();
+
 // The title an application has when it sets none: the program file's name
 // without its folder, cut off at its first '.', with every character after the
 // first in lower case.

@@ -57,8 +57,8 @@ void web_hide_window(int window);
 // Lays out the windows still hidden, keeping them out of sight.
 void web_lay_out_hidden();
 
-// A control in the window, of a kind the page knows by name: "label",
-// "link", "button" or "text box".
+// A control in the window, of a kind that the page's table of kinds
+// (WebDom.js) knows by the name its peer gives; any other name is an error.
 int web_create_control(int window, const char* kind);
 void web_update_control(int control, const char* text, int left, int top, int width, int height,
                         const char* font, int decoration, const char* colour,

@@ -2,7 +2,10 @@
 // as an emscripten library: each function here is one that WebDom.h
 // declares, and the program calls. The three that wait (web_hand_back,
 // web_next_input, web_wait_box) return through Asyncify: the program waits
-// in them while the browser runs.
+// in them while the browser runs. An entry whose name starts with $ is
+// linked as a variable of the script, named without the $, where a function
+// that lists it in its __deps uses it.
+/* global webControlKinds */
 mergeInto(LibraryManager.library, {
   web_start: function(click, close_box, view_changed) {
     if (Module.web) return;
@@ -96,7 +99,7 @@ mergeInto(LibraryManager.library, {
     web.closeBox = function() {
       var close = document.createElement("button");
       close.type = "button";
-      close.className = "web-close";
+      close.className = "web-close web-target";
       close.tabIndex = -1;
       close.title = "\u5173\u95ed";
       close.setAttribute("aria-label", close.title);
@@ -229,7 +232,7 @@ mergeInto(LibraryManager.library, {
     var focus = document.activeElement;
     var top = 0;
     var bottom = 0;
-    if (focus && focus.tagName == "TEXTAREA" && frame.contains(focus)) {
+    if (focus && focus.webKind && focus.webKind.typing && frame.contains(focus)) {
       var inner = focus.getBoundingClientRect();
       var outer = frame.getBoundingClientRect();
       top = Math.floor(inner.top - outer.top);
@@ -266,36 +269,49 @@ mergeInto(LibraryManager.library, {
     });
   },
 
+  // The kinds of control the page makes, by the names their peers give: the
+  // element that shows one, whether a click on it is the control's click,
+  // whether it answers to a touch target larger than itself, and whether the
+  // person types in it, its text then being the element's value. Nothing
+  // else on the page tells the kinds apart.
+  $webControlKinds: {
+    "label": {tag: "span", className: "web-label"},
+    // A link is its program handler, which opens what it opens when the
+    // person clicks it: it has no address of its own for the browser to go
+    // to. As on the desktop, Tab passes it by.
+    "link": {
+      tag: "a", className: "web-label web-link", clicks: true, touchTarget: true,
+      make: function(element) {
+        element.setAttribute("role", "link");
+        element.tabIndex = -1;
+      },
+    },
+    "button": {
+      tag: "button", className: "web-button", clicks: true,
+      make: function(element) { element.type = "button"; },
+    },
+    "text box": {
+      tag: "textarea", className: "web-memo", typing: true,
+      make: function(element) { element.spellcheck = false; },
+    },
+  },
+
+  web_create_control__deps: ["$webControlKinds"],
   web_create_control: function(window, kind_name) {
     var web = Module.web;
-    var kind = UTF8ToString(kind_name);
-    var element;
-    if (kind == "label") {
-      element = document.createElement("span");
-      element.className = "web-label";
-    } else if (kind == "link") {
-      // A link is its program handler, which opens what it opens when the
-      // person clicks it: it has no address of its own for the browser to go
-      // to. As on the desktop, Tab passes it by.
-      element = document.createElement("a");
-      element.className = "web-label web-link";
-      element.setAttribute("role", "link");
-      element.tabIndex = -1;
-    } else if (kind == "button") {
-      element = document.createElement("button");
-      element.className = "web-button";
-      element.type = "button";
-    } else {
-      element = document.createElement("textarea");
-      element.className = "web-memo";
-      element.spellcheck = false;
-    }
+    var name = UTF8ToString(kind_name);
+    var kind = webControlKinds[name];
+    if (!kind) throw new Error("The page makes no control of the kind " + JSON.stringify(name));
+    var element = document.createElement(kind.tag);
+    element.className = "web-control " + kind.className + (kind.touchTarget ? " web-target" : "");
+    element.webKind = kind;
+    if (kind.make) kind.make(element);
     // The text a control shows is a node of its own: an update changes it,
-    // and nothing else the element holds. A text box's text is its value.
-    if (kind != "text box") element.webText = element.appendChild(document.createTextNode(""));
+    // and nothing else the element holds.
+    if (!kind.typing) element.webText = element.appendChild(document.createTextNode(""));
     web.elements[window].webClient.appendChild(element);
     var id = web.add(element);
-    if (kind == "link" || kind == "button")
+    if (kind.clicks)
       element.addEventListener("click", function() { web.push(id, web.input.click); });
     return id;
   },
@@ -303,14 +319,14 @@ mergeInto(LibraryManager.library, {
   web_update_control: function(control, text, left, top, width, height, font, decoration,
                                colour, background) {
     var element = Module.web.elements[control];
-    if (element.tagName != "TEXTAREA") element.webText.data = UTF8ToString(text);
+    if (!element.webKind.typing) element.webText.data = UTF8ToString(text);
     var style = element.style;
     style.left = left + "px";
     style.top = top + "px";
     style.width = width + "px";
     style.height = height + "px";
     style.font = UTF8ToString(font);
-    if (element.tagName == "TEXTAREA") Module.web.keepReadable(element, width, height);
+    if (element.webKind.typing) Module.web.keepReadable(element, width, height);
     style.textDecoration =
         ["none", "underline", "line-through", "underline line-through"][decoration];
     style.color = UTF8ToString(colour);
@@ -426,7 +442,7 @@ mergeInto(LibraryManager.library, {
     buttons.className = "web-box-buttons";
     var ok = document.createElement("button");
     ok.type = "button";
-    ok.className = "web-button web-box-ok";
+    ok.className = "web-button web-box-ok web-target";
     ok.textContent = "OK";
     buttons.appendChild(ok);
     box.append(bar, message, buttons);
@@ -436,8 +452,10 @@ mergeInto(LibraryManager.library, {
     cover.addEventListener(
         "mousedown", function(event) { event.preventDefault(); });
     var windows = web.screen.querySelectorAll(".web-window");
-    var held = web.screen.querySelectorAll(".web-window .web-title, .web-label, .web-button");
-    var memos = web.screen.querySelectorAll(".web-window textarea");
+    var controls = Array.from(web.screen.querySelectorAll(".web-window .web-control"));
+    var typed = controls.filter(function(control) { return control.webKind.typing; });
+    var held = Array.from(web.screen.querySelectorAll(".web-window .web-title"))
+                   .concat(controls.filter(function(control) { return !control.webKind.typing; }));
     function hold(on) {
       function mark(elements, name, value) {
         elements.forEach(function(element) {
@@ -449,7 +467,7 @@ mergeInto(LibraryManager.library, {
       }
       mark(windows, "aria-hidden", "true");
       mark(held, "inert", "");
-      mark(memos, "tabindex", "-1");
+      mark(typed, "tabindex", "-1");
     }
     function dismiss() {
       hold(false);

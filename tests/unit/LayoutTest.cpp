@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <set>
 #include <string>
 
 #include "Unit1.h"
@@ -103,6 +105,19 @@ INSTANTIATE_TEST_SUITE_P(
         if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
       return name;
     });
+
+// The fuzzers start from a dictionary of a layout's words: a class that the
+// reader knows and the dictionary lacks is one they would seldom reach.
+TEST(LayoutReader, EveryClassItKnowsIsInTheFuzzersDictionary) {
+  std::ifstream file(VELKARO_SOURCE_DIR "/tests/fuzz/layout.dict");
+  ASSERT_TRUE(file) << "cannot read tests/fuzz/layout.dict";
+  std::set<std::string> words;
+  for (std::string line; std::getline(file, line);) words.insert(line);
+  ASSERT_FALSE(LayoutClasses().empty());
+  for (const std::string_view name : LayoutClasses())
+    EXPECT_EQ(1u, words.count('"' + std::string(name) + '"'))
+        << name << " is not in tests/fuzz/layout.dict";
+}
 
 TEST(LayoutReader, AcceptsEveryWellFormedCharacterUpToTheLastCodePoint) {
   const LayoutObject root = ParseLayout(

@@ -1,6 +1,7 @@
 """The class library's page backend, with a program of the tests' own
-(fixture/): a link whose handler does more than open an address, and a
-pause reached through a function that the wait list leaves out.
+(fixture/): a link whose handler does more than open an address, a pause
+reached through a function that the wait list leaves out, and a kind of
+control that the page does not make.
 
 VELKARO_FIXTURE_PAGE names the folder with the built program's page."""
 
@@ -47,6 +48,17 @@ class BackendTest(PageTest):
         self.driver.close()
         self.driver.switch_to.window(page)
         self.assertEqual([], self.js("return vkFailures"))
+
+    def test_a_kind_of_control_the_page_does_not_make_is_an_error_at_once(self):
+        # The window's element is the first the page made: number 1.
+        count = self.js("return vk.controls().length")
+        message = self.js("""
+            const name = 'check box', size = lengthBytesUTF8(name) + 1, text = _malloc(size);
+            stringToUTF8(name, text, size);
+            try { _web_create_control(1, text); return null; }
+            catch (error) { return error.message; } finally { _free(text); }""")
+        self.assertEqual('The page makes no control of the kind "check box"', message)
+        self.assertEqual(count, self.js("return vk.controls().length"))
 
     def test_a_pause_through_a_function_the_wait_list_leaves_out_stops_there_by_name(self):
         # Through the functions the list names, the pause works.

@@ -30,7 +30,7 @@ window.vk = {
   win: () => document.querySelector(".web-window"),
   shown: () => { const w = vk.win(); return !!w && !w.hidden; },
   client: () => vk.win().querySelector(".web-client"),
-  controls: () => Array.from(vk.client().querySelectorAll(".web-label, .web-button, .web-memo")),
+  controls: () => Array.from(vk.client().querySelectorAll(".web-control")),
   byText: (text) => vk.controls().find(e => e.tagName != "TEXTAREA" && e.textContent == text),
   memo: () => vk.client().querySelector("textarea"),
   box: () => { const d = document.querySelector("dialog"); return d && d.open ? d : null; },
@@ -382,7 +382,7 @@ class SlowProcessorTest(PauseTest):
             };
             turns.port2.postMessage(null);
             new MutationObserver(records => records.forEach(record => record.addedNodes.forEach(
-                node => node.matches && node.matches('.web-label, .web-button, .web-memo') &&
+                node => node.matches && node.matches('.web-control') &&
                         vkTurns.controls.push(vkTurns.count))))
               .observe(document, {subtree: true, childList: true});
         """
