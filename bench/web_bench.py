@@ -110,6 +110,13 @@ def shown_at(browser, page):
                       "the window in " + page)
 
 
+def as_first_visits(browser):
+    """Every start from now on fetches and compiles everything again, as a
+    first visit does, past the page's service worker too."""
+    browser.driver.execute_cdp_cmd("Network.setCacheDisabled", {"cacheDisabled": True})
+    browser.driver.execute_cdp_cmd("Network.setBypassServiceWorker", {"bypass": True})
+
+
 def start_tasks(folder, page, slowdown):
     """The longest task of one fresh start, from navigation start to the
     frame that shows the window, with the processor slowed: as the page's
@@ -124,8 +131,7 @@ def start_tasks(folder, page, slowdown):
         "--trace-startup-duration=0", "--trace-startup-format=json"))
     try:
         browser.before_each_page(PROBE)
-        browser.driver.execute_cdp_cmd("Network.setCacheDisabled", {"cacheDisabled": True})
-        browser.driver.execute_cdp_cmd("Network.setBypassServiceWorker", {"bypass": True})
+        as_first_visits(browser)
         browser.driver.execute_cdp_cmd("Emulation.setCPUThrottlingRate", {"rate": slowdown})
         shown_at(browser, page)
         reported = max(browser.js("return vkBench.longTasks"), default=0)
@@ -197,10 +203,7 @@ def main(page_folder, runs, earlier=None):
         try:
             make_floor(browser, work)
             browser.before_each_page(PROBE)
-            # Every start fetches and compiles everything again, as a first
-            # visit does, past the page's service worker too.
-            browser.driver.execute_cdp_cmd("Network.setCacheDisabled", {"cacheDisabled": True})
-            browser.driver.execute_cdp_cmd("Network.setBypassServiceWorker", {"bypass": True})
+            as_first_visits(browser)
             loaded = browser.js("return performance.getEntriesByType('resource')"
                                 ".map(e => e.name).filter(n => !n.startsWith('blob:'))")
             # A first visit also fetches the service worker, which resource

@@ -10,7 +10,7 @@ list leaves out and that is on the stack at a wait ends the page there, so
 the link fails instead when
 
 - a function calls a waiting import (a pause, the wait for input or for the
-  message box) directly, and the list leaves it out;
+  message box, the browser's turn) directly, and the list leaves it out;
 - a pattern of the list instruments nothing: it names a function that is no
   longer there, after a rename, say, and the function it meant is left out.
 
@@ -18,6 +18,11 @@ What emscripten cannot tell is where an indirect call (a virtual function, a
 std::function) leads, so it assumes that any may lead to a wait. The list
 therefore names such functions by their part (any Click(), any handler that
 takes its sender), not by their class, and a new class needs no entry.
+
+Waits reached through an indirect call are proven by the page's tests
+instead: they run a build with emscripten's assertions, which stops the
+program in the first function a wait unwinds through that the list leaves
+out, and names it.
 
 The rest of the link's output passes through as it is.
 """
