@@ -10,8 +10,9 @@
 // the core's objects. Exactly one backend is linked into a program; the core
 // and the program never see its toolkit.
 //
-// What a backend implements: the Backend class below, and one peer per
-// control kind (FormPeer, LabelPeer, ButtonPeer, MemoPeer).
+// What a backend implements: the Backend class below, a FormPeer, and one
+// peer per kind of control (a LabelPeer, a ButtonPeer, a MemoPeer), which it
+// finds by the control's class in a table of PeerKind rows (Controls.h).
 //
 // What a backend calls back into the core, and when:
 // - TControl::Click(): when the user clicks a button or a label, presses a
@@ -50,10 +51,8 @@
 
 namespace classlib {
 
-class TButton;
+class TControl;
 class TForm;
-class TLabel;
-class TMemo;
 
 // The backend's counterpart of a control: the widget that shows it.
 class ControlPeer {
@@ -154,9 +153,10 @@ class Backend {
   // first needed: at the first pause in the form's OnCreate handler, or else
   // just before the form is shown.
   virtual std::unique_ptr<FormPeer> CreateFormPeer(TForm& form) = 0;
-  virtual std::unique_ptr<LabelPeer> CreateLabelPeer(TLabel& label, FormPeer& form) = 0;
-  virtual std::unique_ptr<ButtonPeer> CreateButtonPeer(TButton& button, FormPeer& form) = 0;
-  virtual std::unique_ptr<MemoPeer> CreateMemoPeer(TMemo& memo, FormPeer& form) = 0;
+  // The peer of a control of the form, of the kind its class names
+  // (TControl::ClassName()): the LabelPeer of a TLabel, and so on. Null for
+  // a class the backend does not show, which ends the start naming it.
+  virtual std::unique_ptr<ControlPeer> CreateControlPeer(TControl& control, FormPeer& form) = 0;
   // Called before each of a window's peers is made, the form's first: a
   // toolkit that must not be kept busy for long at a stretch (a browser's
   // page, on a slow phone) may take a turn here. Input that comes meanwhile

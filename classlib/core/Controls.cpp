@@ -114,6 +114,12 @@ void TControl::Click() {
 
 std::string TControl::AccessibleName() const { return TrimBlanks(caption_); }
 
+void TControl::CreatePeer(Backend& backend, FormPeer& form) {
+  std::unique_ptr<ControlPeer> peer = backend.CreateControlPeer(*this, form);
+  if (!peer) FailStart(std::string("the toolkit has no control of the class ") + ClassName());
+  AttachPeer(std::move(peer));
+}
+
 void TControl::AttachPeer(std::unique_ptr<ControlPeer> peer) {
   peer_ = std::move(peer);
   Changed();
@@ -273,10 +279,6 @@ TRect TLabel::ScreenBounds() const {
   return bounds;
 }
 
-void TLabel::CreatePeer(Backend& backend, FormPeer& form) {
-  AttachPeer(backend.CreateLabelPeer(*this, form));
-}
-
 void TLabel::ApplyProperty(const LayoutProperty& property, const HandlerLookup& handlers) {
   if (property.name == "AutoSize") {
     auto_size_ = BooleanValue(property);
@@ -296,10 +298,6 @@ void TButton::ApplyProperty(const LayoutProperty& property, const HandlerLookup&
                       "a TButton shows its caption in the desktop's button colour; "
                       "it has no Font.Color");
   TWinControl::ApplyProperty(property, handlers);
-}
-
-void TButton::CreatePeer(Backend& backend, FormPeer& form) {
-  AttachPeer(backend.CreateButtonPeer(*this, form));
 }
 
 TMemo::TMemo(TComponent* owner) : TWinControl(owner) { SetTabStop(true); }
@@ -324,7 +322,7 @@ void TMemo::SetLines(const std::vector<std::string>& lines) {
 
 // The widget takes the text over; the core keeps no copy meanwhile.
 void TMemo::CreatePeer(Backend& backend, FormPeer& form) {
-  AttachPeer(backend.CreateMemoPeer(*this, form));
+  TWinControl::CreatePeer(backend, form);
   SetText(text_);
   text_.clear();
 }

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "classlib/core/Backend.h"
@@ -68,8 +70,9 @@ class TControl : public TComponent {
 
   // The widget that shows the control, once its form has been shown.
   ControlPeer* Peer() const { return peer_.get(); }
-  // Creates the control's peer through the backend, inside the form's.
-  virtual void CreatePeer(Backend& backend, FormPeer& form) = 0;
+  // Creates the control's peer through the backend, inside the form's; ends
+  // the start, naming the class, when the backend shows no such control.
+  virtual void CreatePeer(Backend& backend, FormPeer& form);
 
   // Takes the parent's font again, when the control still follows it.
   void ParentFontChanged(const TFont& parent_font);
@@ -105,6 +108,34 @@ class TControl : public TComponent {
   TNotifyEvent on_click_;
   std::unique_ptr<ControlPeer> peer_;
 };
+
+// A row of a backend's table of the controls it shows: the control's class,
+// and what makes its peer in a window's client area, which the backend gives
+// as a Place of its own (a widget, a window's number).
+template <class Place>
+struct PeerKind {
+  using PlaceType = Place;
+  std::string_view class_name;
+  std::unique_ptr<ControlPeer> (*make)(TControl& control, Place place);
+};
+
+// What makes a Peer, constructed from the control as the Control it is and
+// the place: the make of a PeerKind row.
+template <class Control, class Peer, class Place>
+std::unique_ptr<ControlPeer> MakePeer(TControl& control, Place place) {
+  return std::make_unique<Peer>(static_cast<Control&>(control), place);
+}
+
+// The peer that the row of the control's class makes, or null where the
+// table has none. The table alone says what the place is.
+template <class Place, std::size_t kRows>
+std::unique_ptr<ControlPeer> MakePeerOfKind(const PeerKind<Place> (&kinds)[kRows],
+                                            TControl& control,
+                                            typename PeerKind<Place>::PlaceType place) {
+  for (const PeerKind<Place>& kind : kinds)
+    if (kind.class_name == control.ClassName()) return kind.make(control, place);
+  return nullptr;
+}
 
 // A control that has a window of its own: it can hold the keyboard focus and
 // has a place in its parent's tab order.
@@ -161,7 +192,6 @@ class TLabel final : public TControl {
   TRect ScreenBounds() const override;
 
   void ApplyProperty(const LayoutProperty& property, const HandlerLookup& handlers) override;
-  void CreatePeer(Backend& backend, FormPeer& form) override;
 
  protected:
   void BeforeUpdate() override;
@@ -182,7 +212,6 @@ class TButton final : public TWinControl {
   const char* ClassName() const override { return "TButton"; }
 
   void ApplyProperty(const LayoutProperty& property, const HandlerLookup& handlers) override;
-  void CreatePeer(Backend& backend, FormPeer& form) override;
 };
 
 enum TScrollStyle { ssNone, ssHorizontal, ssVertical, ssBoth };

@@ -157,16 +157,8 @@ class QtBackend final : public Backend {
 
   std::unique_ptr<FormPeer> CreateFormPeer(TForm& form) override { return CreateQtForm(form); }
 
-  std::unique_ptr<LabelPeer> CreateLabelPeer(TLabel& label, FormPeer& form) override {
-    return CreateQtLabel(label, ClientArea(form));
-  }
-
-  std::unique_ptr<ButtonPeer> CreateButtonPeer(TButton& button, FormPeer& form) override {
-    return CreateQtButton(button, ClientArea(form));
-  }
-
-  std::unique_ptr<MemoPeer> CreateMemoPeer(TMemo& memo, FormPeer& form) override {
-    return CreateQtMemo(memo, ClientArea(form));
+  std::unique_ptr<ControlPeer> CreateControlPeer(TControl& control, FormPeer& form) override {
+    return CreateQtPeer(control, ClientArea(form));
   }
 
   void RunMessageLoop() override { QApplication::exec(); }

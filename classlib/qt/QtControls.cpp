@@ -288,16 +288,15 @@ void LabelWidget::mouseReleaseEvent(QMouseEvent* event) {
   if (clicked) label_.Click();
 }
 
-std::unique_ptr<LabelPeer> CreateQtLabel(TLabel& label, QWidget* client) {
-  return std::make_unique<QtLabel>(label, client);
-}
+// The kinds of control that the backend shows.
+constexpr PeerKind<QWidget*> kQtPeers[] = {
+    {"TLabel", MakePeer<TLabel, QtLabel>},
+    {"TButton", MakePeer<TButton, QtButton>},
+    {"TMemo", MakePeer<TMemo, QtMemo>},
+};
 
-std::unique_ptr<ButtonPeer> CreateQtButton(TButton& button, QWidget* client) {
-  return std::make_unique<QtButton>(button, client);
-}
-
-std::unique_ptr<MemoPeer> CreateQtMemo(TMemo& memo, QWidget* client) {
-  return std::make_unique<QtMemo>(memo, client);
+std::unique_ptr<ControlPeer> CreateQtPeer(TControl& control, QWidget* client) {
+  return MakePeerOfKind(kQtPeers, control, client);
 }
 
 }  // namespace classlib::qt

@@ -41,8 +41,8 @@ class LabelWidget final : public QLabel {
   bool pressed_ = false;
 };
 
-std::unique_ptr<LabelPeer> CreateQtLabel(TLabel& label, QWidget* client);
-std::unique_ptr<ButtonPeer> CreateQtButton(TButton& button, QWidget* client);
-std::unique_ptr<MemoPeer> CreateQtMemo(TMemo& memo, QWidget* client);
+// The peer of the control in a window's client area, or null for a class
+// that the backend does not show.
+std::unique_ptr<ControlPeer> CreateQtPeer(TControl& control, QWidget* client);
 
 }  // namespace classlib::qt

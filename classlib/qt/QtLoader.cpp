@@ -55,14 +55,8 @@ class QtLoader final : public Backend {
   std::unique_ptr<FormPeer> CreateFormPeer(TForm& form) override {
     return Toolkit().CreateFormPeer(form);
   }
-  std::unique_ptr<LabelPeer> CreateLabelPeer(TLabel& label, FormPeer& form) override {
-    return Toolkit().CreateLabelPeer(label, form);
-  }
-  std::unique_ptr<ButtonPeer> CreateButtonPeer(TButton& button, FormPeer& form) override {
-    return Toolkit().CreateButtonPeer(button, form);
-  }
-  std::unique_ptr<MemoPeer> CreateMemoPeer(TMemo& memo, FormPeer& form) override {
-    return Toolkit().CreateMemoPeer(memo, form);
+  std::unique_ptr<ControlPeer> CreateControlPeer(TControl& control, FormPeer& form) override {
+    return Toolkit().CreateControlPeer(control, form);
   }
 
   void RunMessageLoop() override { Toolkit().RunMessageLoop(); }

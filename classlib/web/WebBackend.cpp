@@ -60,16 +60,8 @@ class WebBackend final : public Backend {
     return CreateWebForm(form);
   }
 
-  std::unique_ptr<LabelPeer> CreateLabelPeer(TLabel& label, FormPeer& form) override {
-    return CreateWebLabel(label, WindowElement(form));
-  }
-
-  std::unique_ptr<ButtonPeer> CreateButtonPeer(TButton& button, FormPeer& form) override {
-    return CreateWebButton(button, WindowElement(form));
-  }
-
-  std::unique_ptr<MemoPeer> CreateMemoPeer(TMemo& memo, FormPeer& form) override {
-    return CreateWebMemo(memo, WindowElement(form));
+  std::unique_ptr<ControlPeer> CreateControlPeer(TControl& control, FormPeer& form) override {
+    return CreateWebPeer(control, WindowElement(form));
   }
 
   // The page's thread is the program's only for a moment at a time: once it

@@ -159,16 +159,15 @@ std::string CssColour(TColor color) {
   return css;
 }
 
-std::unique_ptr<LabelPeer> CreateWebLabel(TLabel& label, int window) {
-  return std::make_unique<WebLabel>(label, window);
-}
+// The kinds of control that the page shows.
+constexpr PeerKind<int> kWebPeers[] = {
+    {"TLabel", MakePeer<TLabel, WebLabel>},
+    {"TButton", MakePeer<TButton, WebButton>},
+    {"TMemo", MakePeer<TMemo, WebMemo>},
+};
 
-std::unique_ptr<ButtonPeer> CreateWebButton(TButton& button, int window) {
-  return std::make_unique<WebButton>(button, window);
-}
-
-std::unique_ptr<MemoPeer> CreateWebMemo(TMemo& memo, int window) {
-  return std::make_unique<WebMemo>(memo, window);
+std::unique_ptr<ControlPeer> CreateWebPeer(TControl& control, int window) {
+  return MakePeerOfKind(kWebPeers, control, window);
 }
 
 }  // namespace classlib::web

@@ -37,8 +37,8 @@ std::unique_ptr<FormPeer> CreateWebForm(TForm& form);
 // The number of the form's window element.
 int WindowElement(FormPeer& form);
 
-std::unique_ptr<LabelPeer> CreateWebLabel(TLabel& label, int window);
-std::unique_ptr<ButtonPeer> CreateWebButton(TButton& button, int window);
-std::unique_ptr<MemoPeer> CreateWebMemo(TMemo& memo, int window);
+// The peer of the control in the window with this number, or null for a
+// class that the page does not show.
+std::unique_ptr<ControlPeer> CreateWebPeer(TControl& control, int window);
 
 }  // namespace classlib::web

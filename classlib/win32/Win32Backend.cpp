@@ -121,16 +121,8 @@ class Win32Backend final : public Backend {
     return std::make_unique<Win32Form>(form, icon_);
   }
 
-  std::unique_ptr<LabelPeer> CreateLabelPeer(TLabel& label, FormPeer& form) override {
-    return CreateWin32Label(label, static_cast<Win32Form&>(form));
-  }
-
-  std::unique_ptr<ButtonPeer> CreateButtonPeer(TButton& button, FormPeer& form) override {
-    return CreateWin32Button(button, static_cast<Win32Form&>(form));
-  }
-
-  std::unique_ptr<MemoPeer> CreateMemoPeer(TMemo& memo, FormPeer& form) override {
-    return CreateWin32Memo(memo, static_cast<Win32Form&>(form));
+  std::unique_ptr<ControlPeer> CreateControlPeer(TControl& control, FormPeer& form) override {
+    return CreateWin32Peer(control, static_cast<Win32Form&>(form));
   }
 
   void RunMessageLoop() override {

@@ -179,16 +179,15 @@ class Win32Memo final : public Win32Control<MemoPeer> {
 
 }  // namespace
 
-std::unique_ptr<LabelPeer> CreateWin32Label(TLabel& label, Win32Form& form) {
-  return std::make_unique<Win32Label>(label, form);
-}
+// The kinds of control that the backend shows.
+constexpr PeerKind<Win32Form&> kWin32Peers[] = {
+    {"TLabel", MakePeer<TLabel, Win32Label>},
+    {"TButton", MakePeer<TButton, Win32Button>},
+    {"TMemo", MakePeer<TMemo, Win32Memo>},
+};
 
-std::unique_ptr<ButtonPeer> CreateWin32Button(TButton& button, Win32Form& form) {
-  return std::make_unique<Win32Button>(button, form);
-}
-
-std::unique_ptr<MemoPeer> CreateWin32Memo(TMemo& memo, Win32Form& form) {
-  return std::make_unique<Win32Memo>(memo, form);
+std::unique_ptr<ControlPeer> CreateWin32Peer(TControl& control, Win32Form& form) {
+  return MakePeerOfKind(kWin32Peers, control, form);
 }
 
 }  // namespace classlib::win32

@@ -35,8 +35,8 @@ struct ControlState {
 // The state of a window of a form's client area; null for any other window.
 const ControlState* ControlStateOf(HWND window);
 
-std::unique_ptr<LabelPeer> CreateWin32Label(TLabel& label, Win32Form& form);
-std::unique_ptr<ButtonPeer> CreateWin32Button(TButton& button, Win32Form& form);
-std::unique_ptr<MemoPeer> CreateWin32Memo(TMemo& memo, Win32Form& form);
+// The peer of the control in the form's client area, or null for a class
+// that the backend does not show.
+std::unique_ptr<ControlPeer> CreateWin32Peer(TControl& control, Win32Form& form);
 
 }  // namespace classlib::win32

@@ -12,6 +12,7 @@
 #include "classlib/core/Dialogs.h"
 #include "classlib/core/ShellApi.h"
 #include "classlib/core/Text.h"
+#include "tests/common/EveryKindForm.h"
 
 using namespace classlib;
 
@@ -185,6 +186,31 @@ TEST(ToolkitStartDeathTest, WaitsForThePauseOrTheFirstShow) {
   EXPECT_EXIT(
       starts_when([] { return std::make_unique<TPlainForm>("object Form: TPlainForm\nend\n"); }),
       testing::ExitedWithCode(0), "initialized: 0; loaded: 0; shown: 1, after 0 widgets");
+}
+
+// Each class of control that a layout may hold gets its peer from the
+// backend's table; a class that a backend lacks ends the start by name
+// rather than leaving the control without one.
+TEST(ControlKindsDeathTest, EachHasItsPeerAndOneTheBackendLacksEndsTheStartByName) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const auto show_every_kind = [](const std::string& withheld_class) {
+    fake::FakeBackend& backend = fake::Backend();
+    backend.Reset();
+    backend.withheld_class = withheld_class;
+    TEveryKindForm form(nullptr);
+    form.Load();
+    form.Show();
+    std::fprintf(stderr, "peers: %zu for %zu controls", backend.record.created.size() - 1,
+                 form.Controls().size());
+    std::exit(0);
+  };
+  TEveryKindForm form(nullptr);
+  form.Load();
+  const std::string controls = std::to_string(form.Controls().size());
+  EXPECT_EXIT(show_every_kind(""), testing::ExitedWithCode(0),
+              "peers: " + controls + " for " + controls + " controls");
+  EXPECT_EXIT(show_every_kind("TMemo"), testing::ExitedWithCode(1),
+              "the toolkit has no control of the class TMemo");
 }
 
 TEST(TabOrder, AControlWithoutOneTakesItsPlaceInCreationOrder) {

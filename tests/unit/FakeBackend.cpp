@@ -20,7 +20,7 @@ int Characters(const std::string& text) {
 template <class Base>
 class FakePeer : public Base {
  public:
-  FakePeer(TControl& control, Record& record) : control_(control), record_(record) {
+  FakePeer(TControl& control, FakeBackend& backend) : control_(control), record_(backend.record) {
     record_.created.push_back(control.Name());
   }
   void Update() override {}
@@ -56,8 +56,8 @@ class FakeButton final : public FakePeer<ButtonPeer> {
 
 class FakeMemo final : public FakePeer<MemoPeer> {
  public:
-  FakeMemo(TControl& control, Record& record, std::string line_break)
-      : FakePeer(control, record), line_break_(std::move(line_break)) {}
+  FakeMemo(TControl& control, FakeBackend& backend)
+      : FakePeer(control, backend), line_break_(backend.memo_line_break) {}
   std::string Text() const override { return state.text; }
   void SetText(const std::string& text) override { state.text = text; }
   std::string_view LineBreak() const override { return line_break_; }
@@ -76,20 +76,20 @@ void FakeBackend::ReportStartFailure(const std::string& line) {
   std::fprintf(stderr, "%s\n", line.c_str());
 }
 
+// The kinds of control that the fake shows.
+constexpr PeerKind<FakeBackend&> kFakePeers[] = {
+    {"TLabel", MakePeer<TLabel, FakeLabel>},
+    {"TButton", MakePeer<TButton, FakeButton>},
+    {"TMemo", MakePeer<TMemo, FakeMemo>},
+};
+
 std::unique_ptr<FormPeer> FakeBackend::CreateFormPeer(TForm& form) {
-  return std::make_unique<FakeForm>(form, record);
+  return std::make_unique<FakeForm>(form, *this);
 }
 
-std::unique_ptr<LabelPeer> FakeBackend::CreateLabelPeer(TLabel& label, FormPeer&) {
-  return std::make_unique<FakeLabel>(label, record);
-}
-
-std::unique_ptr<ButtonPeer> FakeBackend::CreateButtonPeer(TButton& button, FormPeer&) {
-  return std::make_unique<FakeButton>(button, record);
-}
-
-std::unique_ptr<MemoPeer> FakeBackend::CreateMemoPeer(TMemo& memo, FormPeer&) {
-  return std::make_unique<FakeMemo>(memo, record, memo_line_break);
+std::unique_ptr<ControlPeer> FakeBackend::CreateControlPeer(TControl& control, FormPeer&) {
+  if (control.ClassName() == withheld_class) return nullptr;
+  return MakePeerOfKind(kFakePeers, control, *this);
 }
 
 FakeBackend& Backend() {

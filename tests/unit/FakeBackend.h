@@ -8,6 +8,10 @@
 
 #include "classlib/core/Backend.h"
 
+namespace classlib {
+class TMemo;
+}
+
 namespace fake {
 
 struct OpenedAddress {
@@ -37,6 +41,9 @@ class FakeBackend final : public classlib::Backend {
   // How the fake text box separates lines, as a toolkit's editor would.
   std::string memo_line_break = "\n";
   bool open_succeeds = true;
+  // A class of control that the fake shows no peer for, as a backend that
+  // lacks the kind.
+  std::string withheld_class;
 
   void Reset() { record = Record(); }
 
@@ -54,12 +61,8 @@ class FakeBackend final : public classlib::Backend {
   void SetApplicationIcon(std::string_view) override {}
   classlib::TRect ScreenRect() const override { return screen; }
   std::unique_ptr<classlib::FormPeer> CreateFormPeer(classlib::TForm& form) override;
-  std::unique_ptr<classlib::LabelPeer> CreateLabelPeer(classlib::TLabel& label,
-                                                       classlib::FormPeer& form) override;
-  std::unique_ptr<classlib::ButtonPeer> CreateButtonPeer(classlib::TButton& button,
-                                                         classlib::FormPeer& form) override;
-  std::unique_ptr<classlib::MemoPeer> CreateMemoPeer(classlib::TMemo& memo,
-                                                     classlib::FormPeer& form) override;
+  std::unique_ptr<classlib::ControlPeer> CreateControlPeer(classlib::TControl& control,
+                                                           classlib::FormPeer& form) override;
   void RunMessageLoop() override {}
   void QuitMessageLoop() override { ++record.quits; }
   void ShowMessageBox(const classlib::MessageBoxRequest& request) override {

@@ -1,7 +1,8 @@
 """The class library's page backend, with a program of the tests' own
 (fixture/): a link whose handler does more than open an address, a pause
-reached through a function that the wait list leaves out, and a kind of
-control that the page does not make.
+reached through a function that the wait list leaves out, a kind of
+control that the page does not make, and (kinds.html) one control of each
+class that a layout may hold.
 
 VELKARO_FIXTURE_PAGE names the folder with the built program's page."""
 
@@ -59,6 +60,13 @@ class BackendTest(PageTest):
             catch (error) { return error.message; } finally { _free(text); }""")
         self.assertEqual('The page makes no control of the kind "check box"', message)
         self.assertEqual(count, self.js("return vk.controls().length"))
+
+    def test_each_class_a_layout_may_hold_is_a_control_shown_in_the_window(self):
+        self.load("kinds.html")
+        classes = self.js("return vk.win().querySelector('.web-caption').textContent").split()
+        self.assertIn("TLabel", classes)
+        shown = self.js("return vk.controls().map(e => e.getClientRects().length > 0)")
+        self.assertEqual([True] * len(classes), shown, classes)
 
     def test_a_pause_through_a_function_the_wait_list_leaves_out_stops_there_by_name(self):
         # Through the functions the list names, the pause works.

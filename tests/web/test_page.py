@@ -110,10 +110,16 @@ class PageTest(unittest.TestCase):
                                        "        document.documentElement.clientHeight]")
                        == [width, height], 10, "the phone's visible area")
 
-    def load(self):
-        self.browser.open(self.page_path)
+    def load(self, path=None):
+        """Opens the page (the class's page_path, unless given) and waits for
+        the window; a start that fails reports what the console has."""
+        self.browser.open(path or self.page_path)
         self.js(PAGE_HELPERS)
-        wait_until(lambda: self.js("return vk.shown()"), 20, "the window")
+        try:
+            wait_until(lambda: self.js("return vk.shown()"), 20, "the window")
+        except AssertionError as error:
+            console = [entry["message"] for entry in self.driver.get_log("browser")]
+            raise AssertionError("%s; the console has %r" % (error, console)) from None
 
     def tearDown(self):
         # Whatever a test did, the page logged no error meanwhile.

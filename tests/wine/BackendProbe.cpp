@@ -10,6 +10,8 @@
 //   backend_probe message    (shows a long text in a message box, for the
 //                             driver's message_wrap case, and ends when it
 //                             is dismissed)
+//   backend_probe kinds      (shows one control of each class that a layout
+//                             may hold, for the driver's control_kinds case)
 //
 // Exit status 0 when every check held. The driver's backend_colours case runs
 // it under Wine.
@@ -21,6 +23,7 @@
 
 #include "classlib/core/Forms.h"
 #include "classlib/core/Resources.h"
+#include "tests/common/EveryKindForm.h"
 
 // The probe carries no resources: its one form brings its layout along.
 std::string_view classlib::FindResource(std::string_view) { return {}; }
@@ -266,6 +269,20 @@ int main(int argc, char** argv) {
   if (argc == 2 && std::string(argv[1]) == "message") {
     Application->ShowMessage(kLongMessage);
     return 0;
+  }
+  // Every kind of control is a window of its own in the form's, shown with
+  // it; a kind the backend lacks ends the start, naming its class.
+  if (argc == 2 && std::string(argv[1]) == "kinds") {
+    TEveryKindForm* form = nullptr;
+    Application->CreateForm(form);
+    form->Show();
+    Check(!form->Controls().empty(), "the form holds controls");
+    for (const TControl* control : form->Controls()) {
+      const HWND window = WindowOf(*control);
+      Check(IsChild(WindowOf(*form), window) && IsWindowVisible(window),
+            std::string("the ") + control->ClassName() + " is a window shown in the form's");
+    }
+    return failures == 0 ? 0 : 1;
   }
   TProbeForm* form = nullptr;
   Application->CreateForm(form);

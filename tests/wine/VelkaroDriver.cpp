@@ -1024,6 +1024,16 @@ void CaseBackendColours(const char*) {
   Check(ending == "status 0", "backend_probe.exe ends with status 0 (" + ending + ")");
 }
 
+// Every class of control that a layout may hold has its window on the
+// Windows backend: the probe shows one of each and checks them.
+void CaseControlKinds(const char*) {
+  const Probe probe(L" kinds");
+  Check(probe.Started(), "backend_probe.exe kinds starts");
+  if (!probe.Started()) return;
+  const std::string ending = probe.Ending(60000);
+  Check(ending == "status 0", "backend_probe.exe kinds ends with status 0 (" + ending + ")");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -1045,6 +1055,7 @@ int main(int argc, char** argv) {
       {"links", CaseLinks},
       {"resources", CaseResources},
       {"backend_colours", CaseBackendColours},
+      {"control_kinds", CaseControlKinds},
       {"scaling", CaseScaling},
       {"shown_after_the_pause", CaseShownAfterThePause},
       {"scroll_bars", CaseScrollBars},
