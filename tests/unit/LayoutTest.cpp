@@ -206,8 +206,8 @@ INSTANTIATE_TEST_SUITE_P(
     Faults, BadBindingTest,
     testing::Values(
         BadBinding{"unknown class",
-                   "object P: TProbeForm\n  object Label1: TCheckBox\n  end\nend\n", 2,
-                   "unknown class TCheckBox"},
+                   "object P: TProbeForm\n  object Label1: TNoSuchClass\n  end\nend\n", 2,
+                   "unknown class TNoSuchClass"},
         BadBinding{"wrong form class", "object P: TForm1\nend\n", 1, "not a TProbeForm"},
         BadBinding{"unknown property", ProbeLayout("    Colour = clBlue\n"), 4,
                    "TLabel has no property 'Colour'"},

@@ -54,11 +54,11 @@ class BackendTest(PageTest):
         # The window's element is the first the page made: number 1.
         count = self.js("return vk.controls().length")
         message = self.js("""
-            const name = 'check box', size = lengthBytesUTF8(name) + 1, text = _malloc(size);
+            const name = 'no such kind', size = lengthBytesUTF8(name) + 1, text = _malloc(size);
             stringToUTF8(name, text, size);
             try { _web_create_control(1, text); return null; }
             catch (error) { return error.message; } finally { _free(text); }""")
-        self.assertEqual('The page makes no control of the kind "check box"', message)
+        self.assertEqual('The page makes no control of the kind "no such kind"', message)
         self.assertEqual(count, self.js("return vk.controls().length"))
 
     def test_each_class_a_layout_may_hold_is_a_control_shown_in_the_window(self):
