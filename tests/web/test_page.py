@@ -375,7 +375,9 @@ class PauseTest(PageTest):
 class SlowProcessorTest(PauseTest):
     """A slow phone's processor, the CPU slowed 20 times: the browser takes
     turns while the window's controls are made, and the program goes on
-    from each as before."""
+    from each as before. Chromium slows the page in bursts, and on a busy
+    machine a burst may run at full speed: so each element the page makes
+    also takes 4 ms, and ten controls outlast a turn on any machine."""
 
     # Counts the browser's turns (a message to itself, again and again), and
     # notes the turn in which each control came onto the page.
@@ -389,8 +391,14 @@ class SlowProcessorTest(PauseTest):
             turns.port2.postMessage(null);
             new MutationObserver(records => records.forEach(record => record.addedNodes.forEach(
                 node => node.matches && node.matches('.web-control') &&
-                        vkTurns.controls.push(vkTurns.count))))
+                        vkTurns.controls.push([vkTurns.count, performance.now()]))))
               .observe(document, {subtree: true, childList: true});
+            const createElement = Document.prototype.createElement;
+            Document.prototype.createElement = function () {
+              const until = performance.now() + 4;
+              while (performance.now() < until);
+              return createElement.apply(this, arguments);
+            };
         """
 
     @classmethod
@@ -400,9 +408,12 @@ class SlowProcessorTest(PauseTest):
             cls.browser.driver.execute_cdp_cmd("Emulation.setCPUThrottlingRate", {"rate": 20})
 
     def test_the_window_is_made_in_turns_and_then_works(self):
-        turns = self.js("return vkTurns.controls")
-        self.assertEqual(len(self.js("return vk.controls()")), len(turns))
-        self.assertGreater(len(set(turns)), 1, "every control was made in one turn")
+        made = self.js("return vkTurns.controls")
+        self.assertEqual(len(self.js("return vk.controls()")), len(made))
+        # The turn in which the page saw each control, and when, in ms from the first.
+        turns = [(turn, round(moment - made[0][1], 1)) for turn, moment in made]
+        self.assertGreater(len({turn for turn, _ in turns}), 1,
+                           "every control was made in one turn: %r" % turns)
         times = self.js("return vkTimes")
         self.assertGreaterEqual(times["shown"] - times["ready"], 200)
         self.assertEqual(MEASURED, self.answer())
