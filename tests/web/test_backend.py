@@ -1,8 +1,8 @@
 """The class library's page backend, with a program of the tests' own
 (fixture/): a link whose handler does more than open an address, a pause
 reached through a function that the wait list leaves out, a kind of
-control that the page does not make, and (kinds.html) one control of each
-class that a layout may hold.
+control that the page does not make, and (index.html?kinds) one control of
+each class that a layout may hold.
 
 VELKARO_FIXTURE_PAGE names the folder with the built program's page."""
 
@@ -62,7 +62,7 @@ class BackendTest(PageTest):
         self.assertEqual(count, self.js("return vk.controls().length"))
 
     def test_each_class_a_layout_may_hold_is_a_control_shown_in_the_window(self):
-        self.load("kinds.html")
+        self.load("index.html?kinds")
         classes = self.js("return vk.win().querySelector('.web-caption').textContent").split()
         self.assertIn("TLabel", classes)
         shown = self.js("return vk.controls().map(e => e.getClientRects().length > 0)")
