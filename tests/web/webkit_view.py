@@ -14,7 +14,8 @@ and a verb "do"; each answer is a JSON line on standard output with the same
                                     fired
     evaluate script [view]          the string that the expression's
                                     promise resolves to, as "value", or
-                                    why it failed, as "failed"
+                                    why it failed, as "failed" (its
+                                    document gone, among other reasons)
     input                           how many key releases ("keys") and
                                     button releases ("buttons") have
                                     reached the page's documents so far
@@ -122,7 +123,10 @@ class Host:
         self.view = WebKit2.WebView(web_context=context, settings=settings,
                                     user_content_manager=content)
         self.load_answer = None
+        # The answers of the scripts still running, by view.
+        self.unanswered = {}
         self.view.connect("load-changed", self.load_changed)
+        self.view.connect("load-changed", self.document_replaced)
         self.view.connect("load-failed", self.load_failed)
         self.view.connect("create", self.create)
         # The views the page has opened, by number, each with its window.
@@ -155,6 +159,19 @@ class Host:
             self.write(self.load_answer)
             self.load_answer = None
 
+    def document_replaced(self, view, event):
+        """A script still running when its document gives way to another's
+        is never answered by WebKitGTK, and the test would wait for it in
+        vain. It fails now instead, as a script does in other browsers when
+        its document goes."""
+        if event != WebKit2.LoadEvent.COMMITTED:
+            return
+        unanswered = self.unanswered.get(view, [])
+        for answer in unanswered:
+            answer["failed"] = "its document gave way to another before it answered"
+            self.write(answer)
+        unanswered.clear()
+
     def load_failed(self, view, event, uri, error):
         if self.load_answer is not None:
             self.load_answer["error"] = "%s: %s" % (uri, error.message)
@@ -181,6 +198,7 @@ class Host:
             record["window"].get_window().lower()
 
         other.connect("load-changed", load_changed)
+        other.connect("load-changed", self.document_replaced)
         other.connect("ready-to-show", ready)
         record["window"].set_decorated(False)
         record["window"].move(0, 0)
@@ -229,13 +247,18 @@ class Host:
         number = request.get("view", 0)
         view = self.view if number == 0 else self.others[number]["view"]
 
+        unanswered = self.unanswered.setdefault(view, [])
+        unanswered.append(answer)
+
         def done(view, result):
             try:
                 value = view.call_async_javascript_function_finish(result)
                 answer["value"] = value.to_string() if value.is_string() else value.to_json(0)
             except GLib.Error as error:
                 answer["failed"] = error.message
-            self.write(answer)
+            if answer in unanswered:  # else it has failed, its document gone
+                unanswered.remove(answer)
+                self.write(answer)
 
         view.call_async_javascript_function(EVALUATE % request["script"], -1, None, None, None,
                                             None, done)
