@@ -2,9 +2,9 @@
 
 // The page's side of the web backend: small JavaScript functions (WebDom.js)
 // that make, change and remove the DOM elements that show the windows, and
-// the queue of the user's input. Elements are known to C++ by number. JavaScript only
-// draws and queues: it never calls into C++, so nothing runs while the
-// program waits inside one of the asynchronous calls below.
+// the queue of the user's input. Elements are known to C++ by number.
+// JavaScript only draws and queues: it never calls into C++, so nothing runs
+// while the program waits inside one of the asynchronous calls below.
 
 // The kinds of input that web_next_input gives, defined here only:
 // web_start hands them to the page's JavaScript. A change of the visible

@@ -1013,26 +1013,25 @@ void CaseResources(const char* program_path) {
   FreeLibrary(module);
 }
 
-// The Windows backend on its own: backend_probe.exe, built beside the driver,
-// shows a form in colours of its own and checks its pixels; its lines come out
-// with the driver's. The program's path is not used.
-void CaseBackendColours(const char*) {
-  const Probe probe(L"");
-  Check(probe.Started(), "backend_probe.exe starts from " + Utf8(probe.Path()));
+// Runs backend_probe.exe, built beside the driver, with the given arguments
+// ("" or " mode"); its lines come out with the driver's, and it must end with
+// status 0, every check it made held.
+void CheckProbeSucceeds(const std::wstring& arguments) {
+  const Probe probe(arguments);
+  const std::string name = "backend_probe.exe" + Utf8(arguments);
+  Check(probe.Started(), name + " starts from " + Utf8(probe.Path()));
   if (!probe.Started()) return;
   const std::string ending = probe.Ending(60000);
-  Check(ending == "status 0", "backend_probe.exe ends with status 0 (" + ending + ")");
+  Check(ending == "status 0", name + " ends with status 0 (" + ending + ")");
 }
+
+// The Windows backend on its own: the probe shows a form in colours of its
+// own and checks its pixels. The program's path is not used.
+void CaseBackendColours(const char*) { CheckProbeSucceeds(L""); }
 
 // Every class of control that a layout may hold has its window on the
 // Windows backend: the probe shows one of each and checks them.
-void CaseControlKinds(const char*) {
-  const Probe probe(L" kinds");
-  Check(probe.Started(), "backend_probe.exe kinds starts");
-  if (!probe.Started()) return;
-  const std::string ending = probe.Ending(60000);
-  Check(ending == "status 0", "backend_probe.exe kinds ends with status 0 (" + ending + ")");
-}
+void CaseControlKinds(const char*) { CheckProbeSucceeds(L" kinds"); }
 
 }  // namespace
 
