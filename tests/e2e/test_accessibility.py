@@ -134,10 +134,16 @@ def descendants(accessible):
 
 def find(accessible, role, name=None):
     """The first descendant with this role, one of pyatspi's ROLE_ constants,
-    (and name), or None."""
+    (and name), or None. One that has gone since its parent listed it, as
+    those of a box that is closing go, is not found."""
+    from gi.repository import GLib  # what pyatspi raises for such a one
+
     for candidate in descendants(accessible):
-        if candidate.getRole() == role and (name is None or candidate.name == name):
-            return candidate
+        try:
+            if candidate.getRole() == role and (name is None or candidate.name == name):
+                return candidate
+        except GLib.Error:
+            continue
     return None
 
 
