@@ -39,6 +39,15 @@
 // TForm::OuterRect(), which are in the screen's own pixels, never the
 // layout's BoundsRect() or font height. A toolkit that scales whole windows
 // by itself reports 96, and these are then the layout's values.
+//
+// A person's larger text. Where the toolkit draws text larger than asked, by
+// the person's own setting (a browser's minimum font size or its text-only
+// zoom), the window peer says how much larger (FormPeer::TextZoom()), and the
+// core scales the form as a layout with a TextHeight is scaled when its font
+// measures otherwise: every place and size by the measured text height
+// against the layout's (TForm::TextPixelsPerInch()). The toolkit still draws
+// the text larger by itself, so the font heights the core gives
+// (ScreenFontHeight()) are those of the density before that scaling.
 // A backend reads the core's objects (TForm, TLabel, TMemo, ...) whenever a
 // peer's Update() asks it to; it never changes them.
 
@@ -103,6 +112,12 @@ class FormPeer : public ControlPeer {
   // scales by itself. Valid from the peer's creation on; when it changes, the
   // backend calls TForm::PixelsPerInchChanged().
   virtual int PixelsPerInch() const = 0;
+  // How many times larger than asked the toolkit draws this window's text,
+  // by the person's own settings, measured on the form's font at its screen
+  // height: 1 where the person has changed nothing, whatever the platform's
+  // own fonts measure. Where it is not 1, PixelsPerInch() is one at which the
+  // layout, scaled for the larger text (TForm::TextScaledDensity()), is shown.
+  virtual double TextZoom() const { return 1; }
   // Shows and activates the window, honouring a minimised or maximised start
   // that whoever started the program asked for.
   virtual void Show() = 0;
@@ -117,6 +132,9 @@ struct MessageBoxRequest {
   std::string caption;
   std::string text;
   int wrap_width = 0;
+  // How much larger than designed the box's frame and button are drawn: the
+  // main form's scale for a person's larger text (TForm::TextScale()).
+  double scale = 1;
 };
 
 class Backend {

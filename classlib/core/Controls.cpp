@@ -69,9 +69,15 @@ int TControl::PixelsPerInch() const {
   return parent_ ? parent_->PixelsPerInch() : kDesignPixelsPerInch;
 }
 
+int TControl::TextPixelsPerInch() const {
+  return parent_ ? parent_->TextPixelsPerInch() : kDesignPixelsPerInch;
+}
+
 TRect TControl::ScreenBounds() const { return ScaleToDensity(BoundsRect(), PixelsPerInch()); }
 
-int TControl::ScreenFontHeight() const { return ScaleToDensity(font_.Height(), PixelsPerInch()); }
+int TControl::ScreenFontHeight() const {
+  return ScaleToDensity(font_.Height(), TextPixelsPerInch());
+}
 
 void TControl::SetCaption(const std::string& caption) {
   if (caption_ == caption) return;

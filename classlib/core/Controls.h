@@ -36,8 +36,12 @@ class TControl : public TComponent {
   // Where a backend shows the control, in its form's client area, in the
   // screen's own pixels: BoundsRect() scaled to PixelsPerInch().
   virtual TRect ScreenBounds() const;
+  // The density that the control's text is asked for at: PixelsPerInch()
+  // without the scaling for a person's larger text, which the toolkit applies
+  // to text by itself (Backend.h).
+  virtual int TextPixelsPerInch() const;
   // The height that a backend gives the control's font on screen: the font's
-  // height scaled to PixelsPerInch().
+  // height scaled to TextPixelsPerInch().
   int ScreenFontHeight() const;
 
   const std::string& Caption() const { return caption_; }

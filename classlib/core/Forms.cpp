@@ -1,6 +1,8 @@
 #include "classlib/core/Forms.h"
 
+#include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
@@ -141,6 +143,28 @@ TRect TForm::OuterRect() const {
 
 int TForm::PixelsPerInch() const { return Peer() ? Peer()->PixelsPerInch() : kDesignPixelsPerInch; }
 
+// The density the window's places and sizes are shown at, less what they grew
+// by for the person's larger text: the toolkit enlarges the text itself.
+int TForm::TextPixelsPerInch() const {
+  if (!Peer() || text_height_ <= 0) return PixelsPerInch();
+  return MulDivRounded(PixelsPerInch(), text_height_, MeasuredTextHeight(Peer()->TextZoom()));
+}
+
+int TForm::MeasuredTextHeight(double text_zoom) const {
+  return std::max(1, static_cast<int>(std::lround(text_height_ * text_zoom)));
+}
+
+int TForm::TextScaledDensity(int density, double text_zoom) const {
+  if (text_height_ <= 0) return density;
+  return MulDivRounded(density, MeasuredTextHeight(text_zoom), text_height_);
+}
+
+double TForm::TextScale() const {
+  if (!Peer()) return 1;
+  return static_cast<double>(TextScaledDensity(kDesignPixelsPerInch, Peer()->TextZoom())) /
+         kDesignPixelsPerInch;
+}
+
 // The controls first: the form's own update reads the extent they span.
 void TForm::PixelsPerInchChanged() {
   for (TControl* control : Controls()) control->Changed();
@@ -191,8 +215,8 @@ void TForm::ApplyProperty(const LayoutProperty& property, const HandlerLookup& h
       throw LayoutError(property.line,
                         "PixelsPerInch must be " + std::to_string(kDesignPixelsPerInch));
   } else if (name == "TextHeight") {
-    if (IntegerValue(property) <= 0)
-      throw LayoutError(property.line, "TextHeight must be positive");
+    text_height_ = IntegerValue(property);
+    if (text_height_ <= 0) throw LayoutError(property.line, "TextHeight must be positive");
   } else if (name == "OnCreate") {
     on_create_ = handlers(IdentifierValue(property), property.line);
   } else {
@@ -222,7 +246,8 @@ Backend& StartedBackend() {
 
 void TApplication::ShowMessage(const std::string& text) {
   Backend& backend = StartedBackend();
-  backend.ShowMessageBox({title_, text, backend.ScreenRect().width / 2});
+  backend.ShowMessageBox(
+      {title_, text, backend.ScreenRect().width / 2, main_form_ ? main_form_->TextScale() : 1});
 }
 
 void TApplication::Adopt(TForm* form) {

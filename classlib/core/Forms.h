@@ -38,6 +38,24 @@ class TForm : public TWinControl {
   // The density that the form's window reports (FormPeer::PixelsPerInch()),
   // or the layout's before the window exists.
   int PixelsPerInch() const override;
+  int TextPixelsPerInch() const override;
+
+  // The height of a line of the form's font, in the layout's pixels, as the
+  // layout gives it (TextHeight); 0 where it gives none, and the form then
+  // never scales for a person's larger text.
+  int TextHeight() const { return text_height_; }
+  // What the form's font measures where the toolkit draws its text
+  // text_zoom times as large as asked (FormPeer::TextZoom()): the layout's
+  // text height, scaled and rounded to a whole pixel.
+  int MeasuredTextHeight(double text_zoom) const;
+  // The density at which the layout makes room for text that measures
+  // MeasuredTextHeight(text_zoom), where the text is asked for at `density`:
+  // every place and size grows by the measured height against the layout's.
+  int TextScaledDensity(int density, double text_zoom) const;
+  // How much larger the window is drawn for the person's text, as its peer
+  // reports it now: 1 where the person has changed nothing.
+  double TextScale() const;
+
   // Called by a backend when its window's density has changed, once the
   // window has its new place: every control shows itself again at the new
   // density, and labels that size themselves are measured again.
@@ -93,6 +111,7 @@ class TForm : public TWinControl {
   void LoadChild(const LayoutObject& object, const HandlerLookup& handlers);
 
   TPosition position_ = poDesigned;
+  int text_height_ = 0;
   TNotifyEvent on_create_;
   std::map<std::string, std::function<bool(TComponent*)>> fields_;
   std::map<std::string, TNotifyEvent> handlers_;

@@ -93,7 +93,7 @@ class WebBackend final : public Backend {
   // again whenever the visible area changes while it is open; the windows
   // behind it then fit the new area too, as they would after it.
   void ShowMessageBox(const MessageBoxRequest& request) override {
-    web_open_box(request.caption.c_str(), request.text.c_str(), request.wrap_width);
+    web_open_box(request.caption.c_str(), request.text.c_str(), request.wrap_width, request.scale);
     PlaceBox();
     while (web_wait_box() != 0) {
       Resumed();

@@ -45,8 +45,8 @@ int web_create_window();
 // The frame's own parts (the border, the title bar) are drawn at the
 // window's density, in pixels per inch of the page's CSS pixels.
 void web_update_window(int window, const char* caption, int left, int top, int width, int height,
-                       int pixels_per_inch, int extent_width, int extent_height,
-                       const char* background, const char* font);
+                       int pixels_per_inch, int text_pixels_per_inch, int extent_width,
+                       int extent_height, const char* background, const char* font);
 // Where the user types, if anywhere in the window: the top and bottom of
 // the text box with the focus, from the window's top; else 0 and 0.
 void web_typing_extent(int window, int* extent);
@@ -67,6 +67,10 @@ void web_set_vertical_scroll_bar(int control, int always);
 void web_set_word_wrap(int control, int wrap);
 void web_set_accessible_name(int control, const char* name);
 void web_measure_text(const char* text, const char* font, int* size);
+// How many times larger than this CSS font asks the browser draws text, by
+// the person's own settings (a minimum font size, a text-only zoom): 1 where
+// they change nothing.
+double web_text_zoom(const char* font);
 void web_focus(int element);
 void web_remove(int element);
 // The text box's text in UTF-8, allocated with malloc for the caller to
@@ -81,7 +85,7 @@ int web_next_input(int* kind);
 // The message box: a modal dialog, placed by web_place_box once its size
 // (web_box_size) is known. web_wait_box returns 0 when the user has dismissed it, 1 when the
 // visible area changed and the box should be placed again.
-void web_open_box(const char* caption, const char* text, int wrap_width);
+void web_open_box(const char* caption, const char* text, int wrap_width, double scale);
 void web_box_size(int* size);
 void web_place_box(int left, int top);
 int web_wait_box();

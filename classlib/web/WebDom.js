@@ -211,7 +211,8 @@ mergeInto(LibraryManager.library, {
   },
 
   web_update_window: function(window, caption, left, top, width, height, pixels_per_inch,
-                              extent_width, extent_height, background, font) {
+                              text_pixels_per_inch, extent_width, extent_height, background,
+                              font) {
     var frame = Module.web.elements[window];
     var text = UTF8ToString(caption);
     frame.webCaption.textContent = text;
@@ -221,6 +222,7 @@ mergeInto(LibraryManager.library, {
     frame.style.width = width + "px";
     frame.style.height = height + "px";
     frame.style.setProperty("--scale", pixels_per_inch / 96);
+    frame.style.setProperty("--text-scale", text_pixels_per_inch / 96);
     frame.webClient.style.background = UTF8ToString(background);
     frame.webClient.style.font = UTF8ToString(font);
     frame.webExtent.style.width = extent_width + "px";
@@ -356,6 +358,23 @@ mergeInto(LibraryManager.library, {
     HEAP32[(size >> 2) + 1] = Math.ceil(box.height);
   },
 
+  // The size the browser gives the text against the size asked for. Chromium
+  // and WebKit show a minimum font size in the computed size; Firefox draws
+  // the text at its minimum but computes it as asked, which the text's width
+  // against that of the same text ten times as large shows.
+  web_text_zoom: function(font) {
+    var measure = Module.web.measure;
+    measure.style.font = UTF8ToString(font);
+    var asked = parseFloat(measure.style.fontSize);
+    if (!(asked > 0)) return 1;
+    var computed = parseFloat(getComputedStyle(measure).fontSize) / asked;
+    measure.textContent = "\u8ba1\u7b97\u9762\u79ef 0123456789 Velkaro";
+    var width = measure.getBoundingClientRect().width;
+    measure.style.fontSize = asked * 10 + "px";
+    var drawn = 10 * width / measure.getBoundingClientRect().width;
+    return Math.max(computed, drawn) || 1;
+  },
+
   // The page is laid out to be wholly in view: giving the focus never scrolls
   // it.
   web_focus: function(element) {
@@ -417,10 +436,11 @@ mergeInto(LibraryManager.library, {
   // hidden from screen readers, their controls made inert. A text box is only
   // taken out of the tab order and kept under the cover: making it inert costs
   // what showModal() costs.
-  web_open_box: function(caption, text, wrap_width) {
+  web_open_box: function(caption, text, wrap_width, scale) {
     var web = Module.web;
     var box = document.createElement("dialog");
     box.className = "web-box";
+    box.style.setProperty("--scale", scale);
     box.setAttribute("role", "alertdialog");
     box.setAttribute("aria-modal", "true");
     box.setAttribute("aria-labelledby", "web-box-caption");

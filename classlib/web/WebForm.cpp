@@ -20,6 +20,9 @@ namespace {
 // the area allows, centred in it. Either way the core scales the layout,
 // through the density the window reports. A person who zooms into the page
 // looks closer at the window as it stands: it neither moves nor changes size.
+// A person whose browser draws text larger than asked (a minimum font size,
+// a text-only zoom) gets a window as much larger, so that every text keeps
+// its room; it is then fitted to the page as any window is.
 class WebForm final : public FormPeer, public WebPeer {
  public:
   explicit WebForm(TForm& form) : form_(form), element_(web_create_window()) {
@@ -36,13 +39,14 @@ class WebForm final : public FormPeer, public WebPeer {
   // CSS pixels count 96 to the inch: the window's density is its scale times
   // that.
   int PixelsPerInch() const override { return density_; }
+  double TextZoom() const override { return text_zoom_; }
 
   void Update() override {
     const TRect outer = Place();
     const TSize extent = form_.ClientExtent();
     web_update_window(element_, form_.Caption().c_str(), outer.left, outer.top, outer.width,
-                      outer.height, density_, extent.width, extent.height,
-                      CssColour(form_.Color()).c_str(),
+                      outer.height, density_, form_.TextPixelsPerInch(), extent.width,
+                      extent.height, CssColour(form_.Color()).c_str(),
                       CssFont(*form_.Font(), form_.ScreenFontHeight()).c_str());
   }
 
@@ -96,7 +100,11 @@ class WebForm final : public FormPeer, public WebPeer {
     keyboard_ = typing && !zoomed && (shorter_page || visible_.height < layout.height);
     if (shorter_page) return;
     area_ = layout;
-    density_ = DensityToFit(form_.BoundsRect(), {layout.width, layout.height}, touch_);
+    // The text is measured as the layout asks for it, at the design's density.
+    text_zoom_ = web_text_zoom(CssFont(*form_.Font(), form_.Font()->Height()).c_str());
+    const int fit = DensityToFit(form_.BoundsRect(), {layout.width, layout.height}, true);
+    density_ =
+        touch_ ? fit : std::min(fit, form_.TextScaledDensity(kDesignPixelsPerInch, text_zoom_));
   }
 
   // The window's outer rectangle on the page at its density.
@@ -118,6 +126,7 @@ class WebForm final : public FormPeer, public WebPeer {
   TForm& form_;
   const int element_;
   int density_ = 0;
+  double text_zoom_ = 1;
   bool touch_ = false;
   bool keyboard_ = false;
   // The page's area that the window was fitted to, and what the person sees

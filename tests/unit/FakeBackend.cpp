@@ -1,5 +1,6 @@
 #include "FakeBackend.h"
 
+#include <cmath>
 #include <cstdio>
 
 #include "classlib/core/Forms.h"
@@ -36,14 +37,19 @@ class FakeForm final : public FakePeer<FormPeer> {
  public:
   using FakePeer::FakePeer;
   void Show() override { ++record_.shown; }
-  int PixelsPerInch() const override { return Backend().pixels_per_inch; }
+  int PixelsPerInch() const override {
+    return static_cast<TForm&>(control_).TextScaledDensity(Backend().pixels_per_inch,
+                                                           Backend().text_zoom);
+  }
+  double TextZoom() const override { return Backend().text_zoom; }
 };
 
 class FakeLabel final : public FakePeer<LabelPeer> {
  public:
   using FakePeer::FakePeer;
   TSize TextExtent() const override {
-    const int density = control_.PixelsPerInch();
+    const int density =
+        static_cast<int>(std::lround(control_.TextPixelsPerInch() * Backend().text_zoom));
     return {Characters(control_.Caption()) * ScaleToDensity(kCharWidth, density),
             ScaleToDensity(kLineHeight, density)};
   }

@@ -38,6 +38,10 @@ class FakeBackend final : public classlib::Backend {
   classlib::TRect screen{0, 0, 1024, 768};
   // The density that every fake window reports.
   int pixels_per_inch = classlib::kDesignPixelsPerInch;
+  // How much larger than asked every fake window draws its text, as a
+  // browser with a minimum font size does; the window then reports the
+  // density that makes room for it.
+  double text_zoom = 1;
   // How the fake text box separates lines, as a toolkit's editor would.
   std::string memo_line_break = "\n";
   bool open_succeeds = true;

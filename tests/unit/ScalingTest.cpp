@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -229,3 +231,63 @@ TEST(DensityChange, ShowsEveryControlAgainAndMeasuresLabelsAgain) {
 }
 
 }  // namespace
+
+// A person's larger text: the toolkit draws the text larger by itself (a
+// browser's minimum font size or text-only zoom), and the form makes room for
+// it as a layout with a TextHeight does when its font measures otherwise.
+TEST(LargerText, TheWindowGrowsByTheMeasuredTextHeightAndTheFontsStayAsAsked) {
+  struct Case {
+    int density;
+    double text_zoom;
+    int measured_text_height;
+    int window_density;
+  };
+  const Case cases[] = {
+      {96, 1.0, 13, 96},
+      {96, 1.02, 13, 96},        // within a pixel of the design's text: no change
+      {96, 20.0 / 11, 24, 177},  // a minimum font size of 20 px, the font asked at 11
+      {96, 1.5, 20, 148},
+      {144, 1.5, 20, 222},
+  };
+  Application->Initialize();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.density << " dpi, text " << c.text_zoom);
+    fake::Backend().Reset();
+    fake::Backend().pixels_per_inch = c.density;
+    fake::Backend().text_zoom = c.text_zoom;
+    TForm1 form(nullptr);
+    form.Load();
+    form.Show();
+    EXPECT_EQ(form.MeasuredTextHeight(c.text_zoom), c.measured_text_height);
+    EXPECT_EQ(form.PixelsPerInch(), c.window_density);
+    EXPECT_EQ(form.OuterRect(), ScaleToDensity(TRect{263, 180, 345, 322}, c.window_density));
+    EXPECT_EQ(form.Button1->ScreenBounds(),
+              ScaleToDensity(TRect{222, 86, 81, 33}, c.window_density));
+    EXPECT_EQ(form.Label5->ScreenFontHeight(), ScaleToDensity(-11, c.density))
+        << "the toolkit enlarges the text itself";
+    EXPECT_EQ(form.Label1->ScreenFontHeight(), ScaleToDensity(-13, c.density));
+  }
+  fake::Backend().pixels_per_inch = kDesignPixelsPerInch;
+  fake::Backend().text_zoom = 1;
+}
+
+// The message box's frame and button grow as the main window does. The
+// application keeps its first form as the main one for good: so in a process
+// of its own.
+TEST(LargerTextDeathTest, TheMessageBoxGrowsAsTheMainWindowDoes) {
+  testing::FLAGS_gtest_death_test_style = "threadsafe";
+  EXPECT_EXIT(
+      {
+        Application->Initialize();
+        fake::Backend().Reset();
+        fake::Backend().text_zoom = 20.0 / 11;
+        TForm1* form = nullptr;
+        Application->CreateForm(form);
+        form->Show();
+        ShowMessage("计算结果: 1125.0 平方米");
+        const double scale = fake::Backend().record.message_boxes.at(0).scale;
+        std::fprintf(stderr, "box scale %.4f\n", scale);
+        std::exit(scale == 177.0 / 96 ? 0 : 1);
+      },
+      testing::ExitedWithCode(0), "box scale 1.8438");
+}

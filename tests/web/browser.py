@@ -6,6 +6,7 @@ drives its own headless Chromium with a profile folder of its own, so that
 nothing depends on, or touches, what else runs on the machine.
 """
 
+import json
 import os
 import pathlib
 import shutil
@@ -135,14 +136,22 @@ class Browser:
     """Headless Chromium with a fresh profile, driven through chromedriver.
     With page_load "none", opening a page returns at once rather than once
     the page has loaded, for a page that never does. Further arguments go to
-    Chromium as they are."""
+    Chromium as they are; preferences, a person's settings, go into the
+    profile before the browser starts, as Chromium keeps them there
+    (for example {"webkit": {"webprefs": {"minimum_font_size": 20}}})."""
 
-    def __init__(self, folder, width=1024, height=768, page_load="normal", arguments=()):
+    def __init__(self, folder, width=1024, height=768, page_load="normal", arguments=(),
+                 preferences=None):
         from selenium import webdriver
         from selenium.webdriver.chrome.service import Service
 
         self.server = Server(folder)
         self.profile = tempfile.mkdtemp(prefix="velkaro-chromium-")
+        if preferences:
+            os.makedirs(os.path.join(self.profile, "Default"))
+            with open(os.path.join(self.profile, "Default", "Preferences"), "w",
+                      encoding="utf-8") as file:
+                json.dump(preferences, file)
         options = webdriver.ChromeOptions()
         options.binary_location = CHROMIUM
         for argument in ("--headless=new", "--no-sandbox", "--disable-gpu",

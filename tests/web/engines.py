@@ -100,10 +100,13 @@ class Engine:
 
     name = ""
 
-    def __init__(self, folder, width=1024, height=768, phone=False):
+    def __init__(self, folder, width=1024, height=768, phone=False, settings=None):
         """Serves the folder on the engine's own server (self.server, a
         browser.Server) and starts the engine with a view of width x height
-        CSS pixels; with phone, on a touch screen of that size."""
+        CSS pixels; with phone, on a touch screen of that size. Settings are
+        a person's own, set in the engine's profile before it starts:
+        "minimum_font_size" (CSS pixels) and "webassembly" (False: switched
+        off); an engine that cannot be set so skips."""
         raise NotImplementedError
 
     def open(self, path="index.html", wait=True):
@@ -209,9 +212,19 @@ class Chromium(Engine):
                 return program
         return None
 
-    def __init__(self, folder, width=1024, height=768, phone=False):
+    def __init__(self, folder, width=1024, height=768, phone=False, settings=None):
         from browser import Browser
-        self.browser = Browser(folder, width, height)
+        settings = settings or {}
+        preferences, arguments = {}, []
+        if "minimum_font_size" in settings:
+            size = settings["minimum_font_size"]
+            preferences = {"webkit": {"webprefs": {"minimum_font_size": size,
+                                                   "minimum_logical_font_size": size}}}
+        # Without its JIT, V8 has no WebAssembly at all.
+        if settings.get("webassembly") is False:
+            arguments.append("--js-flags=--jitless")
+        self.browser = Browser(folder, width, height, arguments=arguments,
+                               preferences=preferences)
         self.server = self.browser.server
         self.driver = self.browser.driver
         self.page = None

@@ -300,7 +300,8 @@ class Firefox(Engine):
             lacks.append("python3-websocket")
         return ", ".join(lacks) or None
 
-    def __init__(self, folder, width=1024, height=768, phone=False):
+    def __init__(self, folder, width=1024, height=768, phone=False, settings=None):
+        self.settings = settings or {}
         self.server = self.display = self.process = self.bidi = None
         self.output = []
         self.output_lock = threading.Lock()
@@ -322,6 +323,11 @@ class Firefox(Engine):
         profile = os.path.join(self.profile, "profile")
         os.makedirs(profile)
         preferences = dict(PREFERENCES, **(PHONE_PREFERENCES if phone else {}))
+        if "minimum_font_size" in self.settings:
+            for group in ("zh-CN", "x-western"):
+                preferences["font.minimum-size." + group] = self.settings["minimum_font_size"]
+        if self.settings.get("webassembly") is False:
+            preferences["javascript.options.wasm"] = False
         # The program's links lead to http://www.vk.example/, which the
         # test's own server answers: Firefox asks it for every http address
         # as its proxy, except for 127.0.0.1 itself, which it never proxies.

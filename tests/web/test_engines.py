@@ -58,6 +58,8 @@ class OneEngine:
     engine_module, engine_class = None, None
     width, height = 1024, 768
     phone = False
+    # A person's own settings of the engine (Engine's settings).
+    settings = None
 
     @classmethod
     def setUpClass(cls):
@@ -67,7 +69,8 @@ class OneEngine:
         engine_class = getattr(importlib.import_module(cls.engine_module), cls.engine_class)
         cls.missing = engine_class.missing() if hasattr(engine_class, "missing") else None
         if not cls.missing:
-            cls.engine = engine_class(PAGE, cls.width, cls.height, phone=cls.phone)
+            cls.engine = engine_class(PAGE, cls.width, cls.height, phone=cls.phone,
+                                      settings=cls.settings)
 
     @classmethod
     def tearDownClass(cls):
@@ -302,6 +305,109 @@ class ChromiumPhoneTest(PhoneTable, unittest.TestCase):
 
 class FirefoxPhoneTest(PhoneTable, unittest.TestCase):
     engine_module, engine_class = "firefox", "Firefox"
+
+class LargerTextTable(EngineTable):
+    """A person who has set a minimum font size of 20 CSS pixels, as people
+    with low vision do: the window is as much larger as its text measures
+    against the design's (13 pixels a line, at 11 pixels a character), so
+    that every text keeps its room."""
+
+    settings = {"minimum_font_size": 20}
+
+    def text_growth(self):
+        """How much larger than asked the browser draws the design's
+        11-pixel text. Firefox draws the text at its minimum size but
+        computes it as asked: the text's width against that of the same text
+        ten times as large tells either way."""
+        return self.js("""
+            const widths = [11, 110].map(size => {
+              const m = document.createElement("span");
+              m.style.font = size + "px sans-serif";
+              m.style.whiteSpace = "pre";
+              m.textContent = "作者电话 : 12345678901";
+              document.body.append(m);
+              const width = m.getBoundingClientRect().width;
+              m.remove();
+              return width;
+            });
+            return 110 * widths[0] / widths[1] / 11;""")
+
+    def test_the_window_its_place_size_and_texts(self):
+        growth = self.text_growth()
+        self.assertGreater(growth, 1.7)
+        frame = self.js("return vk.rect(vk.win())")
+        scale = frame[2] / 345
+        # As much larger as a line of the design's 13 pixels, grown as the
+        # text has, to a whole pixel: within 4 %.
+        self.assertAlmostEqual(growth, scale, delta=0.08)
+        self.assertAlmostEqual(322 * scale, frame[3], delta=1)
+        self.assertTrue(self.js("return vk.inView(vk.win())"), "the window is wholly in view")
+        # Every control at its place, grown as the window has.
+        for text, design in ((AREA, (222, 86, 81, 33)), (CLOSE, (221, 144, 89, 33))):
+            place = self.js("return vk.inClient(vk.byText(arguments[0]))", text)
+            for got, designed in zip(place, design):
+                self.assertAlmostEqual(designed * scale, got, delta=1.5)
+        place = self.js("return vk.inClient(vk.memo())")
+        for got, designed in zip(place, (24, 56, 169, 161)):
+            self.assertAlmostEqual(designed * scale, got, delta=1.5)
+        # No text spills out of its control or runs into another's, and the
+        # button's caption keeps to one line.
+        rects = {}
+        for text in TEXTS:
+            with self.subTest(text=text):
+                spill = self.js("const e = vk.byText(arguments[0]);"
+                                "return [e.scrollWidth - e.clientWidth, e.scrollHeight - e.clientHeight]",
+                                text)
+                self.assertLessEqual(max(spill), 0)
+                rects[text] = self.js("return vk.rect(vk.byText(arguments[0]))", text)
+        self.assertEqual(1, self.js("return vk.byText(arguments[0]).getClientRects().length",
+                                    AREA))
+        for first in TEXTS:
+            for second in TEXTS[TEXTS.index(first) + 1:]:
+                a, b = rects[first], rects[second]
+                overlap = (a[0] < b[0] + b[2] and b[0] < a[0] + a[2] and
+                           a[1] < b[1] + b[3] and b[1] < a[1] + a[3])
+                self.assertFalse(overlap, "%r runs into %r" % (first, second))
+        # The longest point of the list still takes one line of the text box.
+        self.assertTrue(self.js("""
+            const memo = vk.memo(), style = getComputedStyle(memo);
+            const probe = document.createElement("span");
+            probe.style.font = style.font;
+            probe.style.whiteSpace = "pre";
+            probe.textContent = arguments[0];
+            document.body.append(probe);
+            const room = memo.clientWidth - parseFloat(style.paddingLeft)
+                         - parseFloat(style.paddingRight);
+            const fits = probe.getBoundingClientRect().width <= room;
+            probe.remove();
+            return fits;""", max(SAMPLE_LINES, key=len)), "a point of the list wraps")
+
+    def test_the_area_answers_in_a_box_that_grows_too(self):
+        scale = self.js("return vk.rect(vk.win())[2]") / 345
+        self.press(AREA)
+        self.assertEqual(MEASURED, self.wait_for_box())
+        ok = self.js("return vk.rect(vk.box().querySelector('.web-box-ok'))")
+        self.assertAlmostEqual(75 * scale, ok[2], delta=1)
+        self.assertAlmostEqual(23 * scale, ok[3], delta=1)
+        self.assertTrue(self.js("return vk.boxCentred()"))
+        self.engine.key("Return")
+        self.wait_box_gone()
+        self.js("vk.memo().value += ' '")
+        self.assertEqual(REFUSED, self.answer())
+
+
+class ChromiumLargerTextTest(LargerTextTable, unittest.TestCase):
+    engine_module, engine_class = "engines", "Chromium"
+
+
+class FirefoxLargerTextTest(LargerTextTable, unittest.TestCase):
+    engine_module, engine_class = "firefox", "Firefox"
+
+
+class WebKitLargerTextTest(LargerTextTable, unittest.TestCase):
+    engine_module, engine_class = "webkit", "WebKit"
+    undo_key = False
+
 
 class StartTable(OneEngine):
     """What a person sees of a start that does not go as it should: the

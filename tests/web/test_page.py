@@ -63,6 +63,10 @@ class PageTest(unittest.TestCase):
     page_path = "index.html"
     # How the browser opens a page: "normal" returns once it has loaded.
     page_load = "normal"
+    # Chromium's arguments and a person's settings in its profile, for a
+    # class whose browser is set otherwise than by default.
+    browser_arguments = ()
+    preferences = None
 
     @classmethod
     def served_folder(cls):
@@ -74,7 +78,8 @@ class PageTest(unittest.TestCase):
         cls.browser = None
         if not PAGE or not have_browser():
             return
-        cls.browser = Browser(cls.served_folder(), cls.width, cls.height, cls.page_load)
+        cls.browser = Browser(cls.served_folder(), cls.width, cls.height, cls.page_load,
+                              arguments=cls.browser_arguments, preferences=cls.preferences)
         if cls.page_script:
             cls.browser.before_each_page(cls.page_script)
 

@@ -59,9 +59,13 @@ class WebKit(Engine):
 
     name = "WebKit"
 
-    def __init__(self, folder, width=1024, height=768, phone=False):
+    def __init__(self, folder, width=1024, height=768, phone=False, settings=None):
         if phone:
             raise unittest.SkipTest("WebKitGTK on a desktop cannot stand in for a phone")
+        settings = settings or {}
+        if "webassembly" in settings:
+            raise unittest.SkipTest("WebKitGTK has no setting that switches WebAssembly off")
+        self.minimum_font_size = settings.get("minimum_font_size", 0)
         self.server = self.display = self.host = None
         self.profile = tempfile.mkdtemp(prefix="velkaro-webkit-")
         self.number = 0
@@ -95,7 +99,8 @@ class WebKit(Engine):
         started = time.monotonic()
         self.host = subprocess.Popen(
             [PYTHON, HOST, self.profile, "--width", str(width), "--height", str(height),
-             "--proxy", "http://127.0.0.1:%d" % self.server.port],
+             "--proxy", "http://127.0.0.1:%d" % self.server.port,
+             "--minimum-font-size", str(self.minimum_font_size)],
             stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=env,
             start_new_session=True)
         threading.Thread(target=self._read_answers, daemon=True).start()

@@ -91,7 +91,7 @@ return await (
 
 
 class Host:
-    def __init__(self, profile, width, height, proxy):
+    def __init__(self, profile, width, height, proxy, minimum_font_size=0):
         # The answers keep the original standard output; everything else
         # written to it, by this process or by WebKit's own processes, which
         # inherit it, goes to standard error.
@@ -112,7 +112,8 @@ class Host:
         else:
             manager.set_network_proxy_settings(WebKit2.NetworkProxyMode.NO_PROXY, None)
         context = WebKit2.WebContext(website_data_manager=manager)
-        settings = WebKit2.Settings(enable_write_console_messages_to_stdout=True)
+        settings = WebKit2.Settings(enable_write_console_messages_to_stdout=True,
+                                    minimum_font_size=minimum_font_size)
         content = WebKit2.UserContentManager()
         content.add_script(WebKit2.UserScript.new_for_world(
             COUNTER, WebKit2.UserContentInjectedFrames.TOP_FRAME,
@@ -279,8 +280,11 @@ def main():
     parser.add_argument("--height", type=int, default=768)
     parser.add_argument("--proxy", help="the address of the HTTP proxy for every host "
                                         "but the loopback")
+    parser.add_argument("--minimum-font-size", type=int, default=0,
+                        help="the person's minimum font size, in CSS pixels")
     arguments = parser.parse_args()
-    host = Host(arguments.profile, arguments.width, arguments.height, arguments.proxy)
+    host = Host(arguments.profile, arguments.width, arguments.height, arguments.proxy,
+                arguments.minimum_font_size)
     threading.Thread(target=read_commands, args=(host,), daemon=True).start()
     Gtk.main()
 
