@@ -363,6 +363,12 @@ class StartCase(CopiedPageTest):
         self.js(PAGE_HELPERS)
         wait_until(lambda: self.js("return vk.shown()"), 20, "the window")
 
+    def console(self):
+        """What the console has had since last asked, warnings and errors,
+        as (level, text)."""
+        return [(entry["level"], entry["message"]) for entry in self.driver.get_log("browser")
+                if entry["level"] in ("WARNING", "SEVERE")]
+
     def mend(self):
         self.host.faults.clear()
         self.driver.execute_cdp_cmd("Network.setBlockedURLs", {"urls": []})
@@ -418,6 +424,57 @@ class StartNoticeTest(StartCase):
                 self.wait_window()
                 self.assertNotIn("启动", self.seen()[0])
 
+    def test_without_streaming_or_sent_as_another_type_the_module_starts_from_its_bytes(self):
+        # Safari before 15 has no streaming instantiation, and every browser
+        # refuses to stream a module that a host sends as another type.
+        for case in ("no streaming", "another type"):
+            with self.subTest(case=case):
+                script = None
+                if case == "no streaming":
+                    script = self.driver.execute_cdp_cmd(
+                        "Page.addScriptToEvaluateOnNewDocument",
+                        {"source": "delete WebAssembly.instantiateStreaming;"})["identifier"]
+                else:
+                    self.host.faults["/app/Velkaro.wasm"] = WRONG_TYPE
+                try:
+                    self.go()
+                    self.wait_window()
+                finally:
+                    if script:
+                        self.driver.execute_cdp_cmd("Page.removeScriptToEvaluateOnNewDocument",
+                                                    {"identifier": script})
+                self.assertEqual(MEASURED, self.answer())
+                self.assertEqual(1, self.js(
+                    "return performance.getEntriesByType('resource')"
+                    "  .filter(e => e.name.endsWith('/Velkaro.wasm')).length"), "fetched once")
+                said = self.console()
+                if case == "no streaming":
+                    self.assertEqual([], said)
+                else:
+                    # One warning, that names the host's type.
+                    self.assertEqual(["WARNING"], [level for level, _ in said], said)
+                    self.assertIn("text/plain", said[0][1])
+                self.mend()
+
+    def test_a_module_that_cannot_be_had_leaves_one_line_and_nothing_uncaught(self):
+        for fault in ("blocked", MISSING, CUT_SHORT):
+            with self.subTest(fault=fault):
+                if fault == "blocked":
+                    self.driver.execute_cdp_cmd("Network.setBlockedURLs",
+                                                {"urls": ["*Velkaro.wasm"]})
+                else:
+                    self.host.faults["/app/Velkaro.wasm"] = fault
+                self.go()
+                self.wait_text("无法启动：程序没有完整下载", 15)
+                # The program's script has run by the time the page has loaded.
+                wait_until(lambda: self.js("return document.readyState") == "complete", 10,
+                           "the page to load")
+                said = [line for line in self.console() if "Failed to load resource" not in line[1]]
+                self.assertEqual(1, len(said), said)
+                self.assertIn("Velkaro.wasm", said[0][1])
+                self.assertNotIn("Uncaught", said[0][1])
+                self.mend()
+
     def test_without_its_start_script_the_program_still_starts(self):
         self.host.faults["/app/start.js"] = MISSING
         self.go()
@@ -429,7 +486,10 @@ class StartNoticeTest(StartCase):
         self.host.faults["/app/Velkaro.wasm"] = Slow(8)
         self.go()
         self.wait_text("正在加载", 8)
-        self.assertTrue(self.js("return !!document.querySelector('.web-notice progress')"))
+        # How far the download is, as it comes.
+        wait_until(lambda: self.js("const p = document.querySelector('.web-notice progress');"
+                                   "return !!p && p.position > 0.1 && p.position < 0.9"), 10,
+                   "the loading sign to show how far the download is")
         self.wait_window()
         self.assertNotIn("启动", self.seen()[0])
         self.assertNotIn("加载", self.seen()[0])
@@ -473,6 +533,21 @@ class StalledStartTest(StartCase):
                 self.assertEqual("重试", self.active_text())
                 self.mend()
 
+    def test_a_module_still_coming_after_the_stall_time_is_waited_for(self):
+        # 26 s in all, a twentieth at a time: more than the stall time, but
+        # never that long with nothing.
+        self.host.faults["/app/Velkaro.wasm"] = Slow(26)
+        self.go()
+        self.js(PAGE_HELPERS)
+
+        def shown():
+            text = self.seen()[0]
+            self.assertNotIn("无法启动", text)
+            return self.js("return vk.shown()")
+
+        wait_until(shown, 40, "the window")
+        self.assertEqual(MEASURED, self.answer())
+
     def test_once_the_program_has_run_nothing_says_it_could_not_start(self):
         self.go()
         self.wait_window()
@@ -497,6 +572,37 @@ class StalledStartTest(StartCase):
         wait_until(lambda: sorted(self.js("return vkHeard")) == ["error", "unhandledrejection"],
                    10, "the two to be heard")
         self.assertEqual("", self.seen()[0])
+
+
+class NoWebAssemblyTest(StartCase):
+    """A browser whose WebAssembly is switched off (Chromium without its
+    JIT, as hardened modes and iOS's Lockdown Mode have it): the page says
+    so at once, and what the person can do, with no retry that cannot help."""
+
+    browser_arguments = ("--js-flags=--jitless",)
+
+    def test_the_page_says_webassembly_is_off_and_what_to_do(self):
+        self.go()
+        text, _ = self.wait_text("WebAssembly", 10)
+        self.assertIn("换用其他浏览器", text)
+        self.assertIn("锁定模式", text)
+        self.assertNotIn("网络", text)
+        self.assertEqual("alert", self.js(
+            "return document.querySelector('.web-notice').getAttribute('role')"))
+        self.assertFalse(self.js("return !!document.querySelector('.web-notice button')"),
+                         "a retry cannot help")
+        # The program's script has run, and stopped, by the time the page
+        # has loaded; the page still says the same, and nothing more.
+        wait_until(lambda: self.js("return document.readyState") == "complete", 10,
+                   "the page to load")
+        self.assertEqual(text, self.seen()[0])
+        self.assertFalse(self.js("return !!document.querySelector('.web-window')"))
+        self.assertEqual([], self.js("return performance.getEntriesByType('resource')"
+                                     "  .filter(e => e.name.endsWith('.wasm')).map(e => e.name)"))
+        said = self.console()
+        self.assertEqual(1, len(said), said)
+        self.assertIn("WebAssembly", said[0][1])
+        self.assertNotIn("Uncaught", said[0][1])
 
 
 if __name__ == "__main__":

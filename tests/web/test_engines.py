@@ -12,7 +12,7 @@ import importlib
 import unittest
 
 from browser import wait_until
-from faults import MISSING, STALLED, FaultyHost, Slow
+from faults import MISSING, STALLED, WRONG_TYPE, FaultyHost, Slow
 from test_page import AREA, CLOSE, LINK, MEASURED, PAGE, PAGE_HELPERS, REFUSED, SAMPLE_LINES
 
 TEXTS = ["经度  ", "纬度  ", "仅支持计算平面       ", AREA, CLOSE, "作者主页:     ",
@@ -500,13 +500,57 @@ class StartTable(OneEngine):
         self.assertEqual("重试", self.js("return document.activeElement.textContent"))
         self.wait_painted()
 
+    def test_a_module_sent_as_another_type_starts_from_its_bytes(self):
+        self.engine.messages()
+        self.go(Velkaro_wasm=WRONG_TYPE)
+        wait_until(lambda: self.js("return !!document.querySelector('.web-window:not([hidden])')"),
+                   20, "the window")
+        said = self.engine.messages()
+        self.assertEqual(1, len(said), said)
+        self.assertIn("text/plain", said[0])
+
     def test_a_slow_module_shows_the_loading_sign_until_the_window(self):
         self.go(Velkaro_wasm=Slow(8))
         self.wait_text("正在加载", 8)
         self.wait_painted()
+        wait_until(lambda: self.js("const p = document.querySelector('.web-notice progress');"
+                                   "return !!p && p.position > 0.1 && p.position < 0.9"), 10,
+                   "the loading sign to show how far the download is")
         wait_until(lambda: self.js("return !!document.querySelector('.web-window:not([hidden])')"),
                    20, "the window")
         self.assertFalse(self.js("return !!document.querySelector('.web-notice')"))
+
+
+class NoWebAssemblyTable(OneEngine):
+    """WebAssembly switched off by the person's setting: the page says so,
+    and what to do, with no retry, and the console has one line of it."""
+
+    settings = {"webassembly": False}
+
+    def test_the_page_says_webassembly_is_off_and_what_to_do(self):
+        self.engine.open("index.html", wait=False)
+
+        def said_so():
+            try:
+                text = self.js("return document.body ? document.body.innerText.trim() : ''")
+            except (AssertionError, RuntimeError):
+                return False  # between two documents
+            return "WebAssembly" in text and text
+
+        text = wait_until(said_so, 20, "the page to say WebAssembly is off")
+        self.assertIn("换用其他浏览器", text)
+        self.assertNotIn("网络", text)
+        self.assertFalse(self.js("return !!document.querySelector('.web-notice button')"))
+        wait_until(lambda: self.js("return document.readyState") == "complete", 10,
+                   "the page to load")
+        self.assertEqual(text, self.js("return document.body.innerText.trim()"))
+        said = self.engine.messages()
+        self.assertEqual(1, len(said), said)
+        self.assertIn("WebAssembly", said[0])
+
+
+class FirefoxNoWebAssemblyTest(NoWebAssemblyTable, unittest.TestCase):
+    engine_module, engine_class = "firefox", "Firefox"
 
 
 class FirefoxStartTest(StartTable, unittest.TestCase):
