@@ -699,6 +699,49 @@ class AccessibilityTest(PageTest):
         self.assertEqual(window, [node for node in window if node in named])
 
 
+class ForcedColoursTest(PageTest):
+    """A high-contrast theme (forced colours, as Windows draws them): the
+    links still read as links, the caption bar as a bar, and the focus shows."""
+
+    def setUp(self):
+        super().setUp()
+        if self.browser:
+            self.driver.execute_cdp_cmd("Emulation.setEmulatedMedia", {
+                "features": [{"name": "forced-colors", "value": "active"}]})
+            self.addCleanup(self.driver.execute_cdp_cmd, "Emulation.setEmulatedMedia",
+                            {"features": []})
+
+    def test_links_caption_bar_and_focus_keep_their_part(self):
+        colour = "return getComputedStyle(arguments[0]).color"
+        # The theme's link colour, as it draws a link of the browser's own.
+        link = self.js("const a = document.createElement('a'); a.href = '#'; a.textContent = 'x';"
+                       "document.body.append(a); const c = getComputedStyle(a).color;"
+                       "a.remove(); return c")
+        text = self.js(colour, self.element("作者主页:     "))
+        self.assertNotEqual(link, text)
+        for label, underlined in (("www.vk.example/GPS", True), ("软件升级     ", False)):
+            with self.subTest(label=label):
+                element = self.element(label)
+                self.assertEqual(link, self.js(colour, element))
+                self.assertEqual(underlined, "underline" in self.js(
+                    "return getComputedStyle(arguments[0]).textDecorationLine", element))
+        # The caption bar, where no text is, as the person sees it: not in
+        # the colour of the window's face.
+        from io import BytesIO
+        from PIL import Image
+        shot = Image.open(BytesIO(self.driver.get_screenshot_as_png())).convert("RGB")
+        bar = self.js("return vk.rect(vk.win().querySelector('.web-title'))")
+        face = self.js("return vk.rect(vk.client())")
+        self.assertNotEqual(shot.getpixel((int(bar[0] + bar[2] * 0.7), int(bar[1] + bar[3] / 2))),
+                            shot.getpixel((int(face[0] + 5), int(face[1] + 5))),
+                            "the caption bar is drawn as a bar")
+        for expected in ["text box", AREA, CLOSE]:
+            self.keys(self.keyboard().TAB)
+            self.assertEqual(expected, self.active_text())
+            self.assertNotEqual("none", self.js(
+                "return getComputedStyle(document.activeElement).outlineStyle"))
+
+
 class ConsoleTest(PageTest):
     def test_a_whole_session_logs_no_error(self):
         self.assertEqual(MEASURED, self.answer())
