@@ -396,7 +396,16 @@ mergeInto(LibraryManager.library, {
     var text = Module.web.elements[control].value;
     var room = text.length * 3 + 1;
     var copy = _malloc(room);
-    var written = new TextEncoder().encodeInto(text, HEAPU8.subarray(copy, copy + room)).written;
+    var encoder = new TextEncoder();
+    var written;
+    if (encoder.encodeInto) {
+      written = encoder.encodeInto(text, HEAPU8.subarray(copy, copy + room)).written;
+    } else {
+      // Safari before 14.1, Chrome before 74.
+      var bytes = encoder.encode(text);
+      HEAPU8.set(bytes, copy);
+      written = bytes.length;
+    }
     HEAP32[length >> 2] = written;
     return copy;
   },
@@ -435,7 +444,9 @@ mergeInto(LibraryManager.library, {
   // that takes every click and tap meant for the windows, and the windows are
   // hidden from screen readers, their controls made inert. A text box is only
   // taken out of the tab order and kept under the cover: making it inert costs
-  // what showModal() costs.
+  // what showModal() costs. The box opens and closes by its open attribute,
+  // not by the dialog's methods, which Safari has only since 15.4: where the
+  // browser has no dialog, the element is still the box.
   web_open_box: function(caption, text, wrap_width, scale) {
     var web = Module.web;
     var box = document.createElement("dialog");
@@ -489,10 +500,16 @@ mergeInto(LibraryManager.library, {
       mark(held, "inert", "");
       mark(typed, "tabindex", "-1");
     }
+    // Closed, the box gives the focus back to where it was, as a dialog's
+    // close() would.
+    var before = document.activeElement;
     function dismiss() {
       hold(false);
       cover.remove();
-      box.close();
+      box.removeAttribute("open");
+      if (before && before.focus && box.contains(document.activeElement))
+        before.focus({preventScroll: true});
+      box.dispatchEvent(new Event("close"));
     }
     ok.addEventListener("click", dismiss);
     close.addEventListener("click", dismiss);
@@ -514,7 +531,7 @@ mergeInto(LibraryManager.library, {
     web.keepTabIn(box);
     box.webChain = [ok];
     web.box = box;
-    box.show();
+    box.setAttribute("open", "");
     ok.focus({preventScroll: true});
   },
 
@@ -538,7 +555,7 @@ mergeInto(LibraryManager.library, {
       var web = Module.web;
       var box = web.box;
       var result = 0;
-      if (box.open) {
+      if (box.hasAttribute("open")) {
         result = await new Promise(function(resolve) {
           function closed() { done(0); }
           function resized() { done(1); }

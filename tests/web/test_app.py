@@ -424,16 +424,23 @@ class StartNoticeTest(StartCase):
                 self.wait_window()
                 self.assertNotIn("启动", self.seen()[0])
 
-    def test_without_streaming_or_sent_as_another_type_the_module_starts_from_its_bytes(self):
-        # Safari before 15 has no streaming instantiation, and every browser
-        # refuses to stream a module that a host sends as another type.
-        for case in ("no streaming", "another type"):
+    def test_an_older_browser_or_a_module_sent_as_another_type_starts_from_its_bytes(self):
+        # Safari before 15 has no streaming instantiation, no dialog methods
+        # (before 15.4) and no TextEncoder.encodeInto (before 14.1); and
+        # every browser refuses to stream a module that a host sends as
+        # another type.
+        older_browser = """
+            delete WebAssembly.instantiateStreaming;
+            delete TextEncoder.prototype.encodeInto;
+            for (const name of ["show", "showModal", "close"])
+              delete HTMLDialogElement.prototype[name];"""
+        for case in ("older browser", "another type"):
             with self.subTest(case=case):
                 script = None
-                if case == "no streaming":
+                if case == "older browser":
                     script = self.driver.execute_cdp_cmd(
                         "Page.addScriptToEvaluateOnNewDocument",
-                        {"source": "delete WebAssembly.instantiateStreaming;"})["identifier"]
+                        {"source": older_browser})["identifier"]
                 else:
                     self.host.faults["/app/Velkaro.wasm"] = WRONG_TYPE
                 try:
@@ -448,7 +455,7 @@ class StartNoticeTest(StartCase):
                     "return performance.getEntriesByType('resource')"
                     "  .filter(e => e.name.endsWith('/Velkaro.wasm')).length"), "fetched once")
                 said = self.console()
-                if case == "no streaming":
+                if case == "older browser":
                     self.assertEqual([], said)
                 else:
                     # One warning, that names the host's type.

@@ -440,6 +440,16 @@ class StartTable(OneEngine):
             for (const name of await caches.keys()) await caches.delete(name);""")
         self.engine.messages()
 
+    def wait_kept(self):
+        """The page's worker is registered once the window is there: a case
+        that starts the program ends once the worker has kept the page,
+        rather than while WebKit still registers it, which the next case's
+        clearing could then wait on for good."""
+        wait_until(lambda: self.js(
+            "const r = await navigator.serviceWorker.getRegistration();"
+            "return !!(r && r.active && r.active.state == 'activated')"), 30,
+            "the page kept by its worker")
+
     def go(self, **faults):
         """Opens the page through the host with the faults given, by file,
         and returns once the new page is there, however far it has got."""
@@ -508,6 +518,7 @@ class StartTable(OneEngine):
         said = self.engine.messages()
         self.assertEqual(1, len(said), said)
         self.assertIn("text/plain", said[0])
+        self.wait_kept()
 
     def test_a_slow_module_shows_the_loading_sign_until_the_window(self):
         self.go(Velkaro_wasm=Slow(8))
@@ -519,6 +530,7 @@ class StartTable(OneEngine):
         wait_until(lambda: self.js("return !!document.querySelector('.web-window:not([hidden])')"),
                    20, "the window")
         self.assertFalse(self.js("return !!document.querySelector('.web-notice')"))
+        self.wait_kept()
 
 
 class NoWebAssemblyTable(OneEngine):
