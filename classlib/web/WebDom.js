@@ -444,9 +444,8 @@ mergeInto(LibraryManager.library, {
   // that takes every click and tap meant for the windows, and the windows are
   // hidden from screen readers, their controls made inert. A text box is only
   // taken out of the tab order and kept under the cover: making it inert costs
-  // what showModal() costs. The box opens and closes by its open attribute,
-  // not by the dialog's methods, which Safari has only since 15.4: where the
-  // browser has no dialog, the element is still the box.
+  // what showModal() costs. Safari has the dialog's methods only since 15.4:
+  // before, the box opens and closes by its open attribute.
   web_open_box: function(caption, text, wrap_width, scale) {
     var web = Module.web;
     var box = document.createElement("dialog");
@@ -500,12 +499,16 @@ mergeInto(LibraryManager.library, {
       mark(held, "inert", "");
       mark(typed, "tabindex", "-1");
     }
-    // Closed, the box gives the focus back to where it was, as a dialog's
-    // close() would.
+    // Where the browser has no dialog methods, the box closes by its
+    // attribute and gives the focus back to where it was, as close() does.
     var before = document.activeElement;
     function dismiss() {
       hold(false);
       cover.remove();
+      if (box.close) {
+        box.close();
+        return;
+      }
       box.removeAttribute("open");
       if (before && before.focus && box.contains(document.activeElement))
         before.focus({preventScroll: true});
@@ -531,7 +534,10 @@ mergeInto(LibraryManager.library, {
     web.keepTabIn(box);
     box.webChain = [ok];
     web.box = box;
-    box.setAttribute("open", "");
+    if (box.show)
+      box.show();
+    else
+      box.setAttribute("open", "");
     ok.focus({preventScroll: true});
   },
 
