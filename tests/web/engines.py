@@ -22,6 +22,7 @@ import json
 import os
 import shutil
 import subprocess
+import unittest
 
 from browser import end_process, wait_until
 
@@ -105,8 +106,9 @@ class Engine:
         browser.Server) and starts the engine with a view of width x height
         CSS pixels; with phone, on a touch screen of that size. Settings are
         a person's own, set in the engine's profile before it starts:
-        "minimum_font_size" (CSS pixels) and "webassembly" (False: switched
-        off); an engine that cannot be set so skips."""
+        "minimum_font_size" (CSS pixels), "text_zoom" (text only, 1.5 for
+        150 %) and "webassembly" (False: switched off); an engine that cannot
+        be set so skips."""
         raise NotImplementedError
 
     def open(self, path="index.html", wait=True):
@@ -220,6 +222,8 @@ class Chromium(Engine):
             size = settings["minimum_font_size"]
             preferences = {"webkit": {"webprefs": {"minimum_font_size": size,
                                                    "minimum_logical_font_size": size}}}
+        if "text_zoom" in settings:
+            raise unittest.SkipTest("Chromium on a desktop has no text-only zoom")
         # Without its JIT, V8 has no WebAssembly at all.
         if settings.get("webassembly") is False:
             arguments.append("--js-flags=--jitless")

@@ -328,6 +328,11 @@ class Firefox(Engine):
                 preferences["font.minimum-size." + group] = self.settings["minimum_font_size"]
         if self.settings.get("webassembly") is False:
             preferences["javascript.options.wasm"] = False
+        # The desktop's larger text (the system's text scale), which Firefox
+        # applies to text only when told so, not as a zoom of the page.
+        if "text_zoom" in self.settings:
+            preferences["ui.textScaleFactor"] = round(100 * self.settings["text_zoom"])
+            preferences["browser.display.os-zoom-behavior"] = 2
         # The program's links lead to http://www.vk.example/, which the
         # test's own server answers: Firefox asks it for every http address
         # as its proxy, except for 127.0.0.1 itself, which it never proxies.

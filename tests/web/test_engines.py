@@ -313,28 +313,32 @@ class LargerTextTable(EngineTable):
     that every text keeps its room."""
 
     settings = {"minimum_font_size": 20}
+    # How much larger the design's text is drawn, at least.
+    least_growth = 1.7
 
     def text_growth(self):
         """How much larger than asked the browser draws the design's
-        11-pixel text. Firefox draws the text at its minimum size but
-        computes it as asked: the text's width against that of the same text
-        ten times as large tells either way."""
+        11-pixel text. A text-only zoom shows in the computed size; Firefox
+        draws the text at its minimum size but computes it as asked, which
+        the text's width against that of the same text ten times as large
+        shows."""
         return self.js("""
-            const widths = [11, 110].map(size => {
+            const drawn = [11, 110].map(size => {
               const m = document.createElement("span");
               m.style.font = size + "px sans-serif";
               m.style.whiteSpace = "pre";
               m.textContent = "作者电话 : 12345678901";
               document.body.append(m);
-              const width = m.getBoundingClientRect().width;
+              const result = [m.getBoundingClientRect().width,
+                              parseFloat(getComputedStyle(m).fontSize)];
               m.remove();
-              return width;
+              return result;
             });
-            return 110 * widths[0] / widths[1] / 11;""")
+            return Math.max(10 * drawn[0][0] / drawn[1][0], drawn[0][1] / 11);""")
 
     def test_the_window_its_place_size_and_texts(self):
         growth = self.text_growth()
-        self.assertGreater(growth, 1.7)
+        self.assertGreater(growth, self.least_growth)
         frame = self.js("return vk.rect(vk.win())")
         scale = frame[2] / 345
         # As much larger as a line of the design's 13 pixels, grown as the
@@ -355,10 +359,13 @@ class LargerTextTable(EngineTable):
         rects = {}
         for text in TEXTS:
             with self.subTest(text=text):
-                spill = self.js("const e = vk.byText(arguments[0]);"
-                                "return [e.scrollWidth - e.clientWidth, e.scrollHeight - e.clientHeight]",
-                                text)
-                self.assertLessEqual(max(spill), 0)
+                # The text itself, not a link's touch target around it.
+                spill = self.js("const e = vk.byText(arguments[0]), range = document.createRange();"
+                                "range.selectNodeContents(e);"
+                                "const t = range.getBoundingClientRect(), b = e.getBoundingClientRect();"
+                                "return Math.max(b.left - t.left, t.right - b.right,"
+                                "                b.top - t.top, t.bottom - b.bottom)", text)
+                self.assertLessEqual(spill, 0.5)
                 rects[text] = self.js("return vk.rect(vk.byText(arguments[0]))", text)
         self.assertEqual(1, self.js("return vk.byText(arguments[0]).getClientRects().length",
                                     AREA))
@@ -368,19 +375,16 @@ class LargerTextTable(EngineTable):
                 overlap = (a[0] < b[0] + b[2] and b[0] < a[0] + a[2] and
                            a[1] < b[1] + b[3] and b[1] < a[1] + a[3])
                 self.assertFalse(overlap, "%r runs into %r" % (first, second))
-        # The longest point of the list still takes one line of the text box.
+        # The longest point of the list still takes one line of the text box:
+        # laid out without wrapping, no line is wider than the box.
         self.assertTrue(self.js("""
-            const memo = vk.memo(), style = getComputedStyle(memo);
-            const probe = document.createElement("span");
-            probe.style.font = style.font;
-            probe.style.whiteSpace = "pre";
-            probe.textContent = arguments[0];
-            document.body.append(probe);
-            const room = memo.clientWidth - parseFloat(style.paddingLeft)
-                         - parseFloat(style.paddingRight);
-            const fits = probe.getBoundingClientRect().width <= room;
-            probe.remove();
-            return fits;""", max(SAMPLE_LINES, key=len)), "a point of the list wraps")
+            const memo = vk.memo(), wrap = memo.wrap, overflow = memo.style.overflowX;
+            memo.wrap = "off";
+            memo.style.overflowX = "auto";
+            const fits = memo.scrollWidth <= memo.clientWidth;
+            memo.wrap = wrap;
+            memo.style.overflowX = overflow;
+            return fits;"""), "a point of the list wraps")
 
     def test_the_area_answers_in_a_box_that_grows_too(self):
         scale = self.js("return vk.rect(vk.win())[2]") / 345
@@ -402,6 +406,14 @@ class ChromiumLargerTextTest(LargerTextTable, unittest.TestCase):
 
 class FirefoxLargerTextTest(LargerTextTable, unittest.TestCase):
     engine_module, engine_class = "firefox", "Firefox"
+
+
+class FirefoxTextZoomTest(LargerTextTable, unittest.TestCase):
+    """The desktop's text made 150 % as large, which Firefox applies to text
+    only."""
+    engine_module, engine_class = "firefox", "Firefox"
+    settings = {"text_zoom": 1.5}
+    least_growth = 1.4
 
 
 class WebKitLargerTextTest(LargerTextTable, unittest.TestCase):

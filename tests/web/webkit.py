@@ -65,6 +65,8 @@ class WebKit(Engine):
         settings = settings or {}
         if "webassembly" in settings:
             raise unittest.SkipTest("WebKitGTK has no setting that switches WebAssembly off")
+        if "text_zoom" in settings:
+            raise unittest.SkipTest("the tests' WebKit view has no text-only zoom")
         self.minimum_font_size = settings.get("minimum_font_size", 0)
         self.server = self.display = self.host = None
         self.profile = tempfile.mkdtemp(prefix="velkaro-webkit-")
