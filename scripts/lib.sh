@@ -19,9 +19,12 @@ TEST_PACKAGES=(googletest libgtest-dev python3 clang-format clang libclang-rt-de
                # A Wayland session: GNOME's compositor, XWayland, Qt's Wayland support.
                mutter xwayland qt6-wayland)
 
-# What the Windows build and its tests under Wine need. fonts-wine has the
-# Marlett font, in which Wine draws the caption buttons of every window.
-WINDOWS_PACKAGES=(g++-mingw-w64-x86-64 wine wine64 fonts-wine)
+# What the Windows builds and their tests under Wine need: the 64-bit and the
+# 32-bit cross compilers, and Wine for both (wine32 is of Debian's i386
+# architecture, which ensure_packages adds where a package asks for it).
+# fonts-wine has the Marlett font, in which Wine draws the caption buttons of
+# every window.
+WINDOWS_PACKAGES=(g++-mingw-w64-x86-64 g++-mingw-w64-i686 wine wine64 wine32:i386 fonts-wine)
 
 # What scripts/release needs besides the three builds: git for the source,
 # wixl and msibuild for the Windows installer, which runs on a stopped clock
@@ -56,6 +59,13 @@ ensure_packages() {
   done
   [ ${#missing[@]} -eq 0 ] && return 0
   echo "Installing: ${missing[*]}"
+  # A package of another architecture (wine32:i386) needs that architecture
+  # added before the package lists are read.
+  for package in "${missing[@]}"; do
+    [[ $package == *:* ]] || continue
+    dpkg --print-foreign-architectures | grep -qx "${package##*:}" ||
+      as_root dpkg --add-architecture "${package##*:}"
+  done
   as_root apt-get update -q
   as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
 }

@@ -33,12 +33,13 @@ import zipfile
 # the compilers link into the programs, each found where the tool itself
 # says it is: the packages behind them are those of whichever compiler
 # version the system has (GCC 12 on Debian 12, 14 on Debian 13).
-BUILD_COMMANDS = ["g++", "ld", "x86_64-w64-mingw32-g++", "x86_64-w64-mingw32-ld", "em++",
-                  "cmake", "cpack", "ninja", "dpkg-buildflags", "wixl", "msibuild", "faketime",
-                  "gzip", "tar", "git"]
-LINKED_FILES = [("g++", "libstdc++.a"), ("g++", "libc.so"),
-                ("x86_64-w64-mingw32-g++", "libstdc++.a"), ("x86_64-w64-mingw32-g++", "crt2.o"),
-                ("x86_64-w64-mingw32-g++", "libssp.a")]
+WINDOWS_COMPILERS = ["x86_64-w64-mingw32-g++", "i686-w64-mingw32-g++"]
+BUILD_COMMANDS = (["g++", "ld", "x86_64-w64-mingw32-ld", "i686-w64-mingw32-ld", "em++", "cmake",
+                   "cpack", "ninja", "dpkg-buildflags", "wixl", "msibuild", "faketime", "gzip",
+                   "tar", "git"] + WINDOWS_COMPILERS)
+LINKED_FILES = ([("g++", "libstdc++.a"), ("g++", "libc.so")]
+                + [(compiler, library) for compiler in WINDOWS_COMPILERS
+                   for library in ("libstdc++.a", "crt2.o", "libssp.a")])
 # The Qt libraries the Debian package's program and module link with, and
 # the zlib that this script's zips are deflated with (Python's zlib module
 # links it), besides the interpreter running this script.

@@ -18,6 +18,45 @@ namespace classlib::win32 {
 
 namespace {
 
+// Milliseconds since Windows started. GetTickCount64 is Windows Vista's; on
+// XP the 32-bit count, which wraps every 49.7 days, is carried on into a
+// 64-bit one, which never goes back as long as it is read once in each wrap
+// (the program's own timing reads it many times a second while it times
+// anything). Called from the GUI thread, and from winpthreads' timed waits
+// (below), which this program makes on that thread alone.
+ULONGLONG WINAPI TickCount64() {
+  static const auto tick_count_64 = SystemFunction<ULONGLONG(WINAPI*)()>(
+      L"kernel32.dll", "GetTickCount64", WindowsVersion::kVista);
+  if (tick_count_64) return tick_count_64();
+  static DWORD last = 0;
+  static ULONGLONG wraps = 0;
+  const DWORD now = GetTickCount();
+  if (now < last) ++wraps;
+  last = now;
+  return (wraps << 32) | now;
+}
+
+}  // namespace
+
+}  // namespace classlib::win32
+
+// The runtime that GCC's POSIX threads bring along, winpthreads, calls
+// GetTickCount64 for its timed waits; an import of it stops a 32-bit program
+// from loading on Windows XP at all. Its import pointer is defined here, in
+// the program itself, so that the linker takes it rather than kernel32's:
+// it leads to the clock above. The 64-bit build's oldest Windows, 7, has the
+// function.
+#if defined(__i386__)
+extern "C" {
+ULONGLONG(WINAPI* velkaro_tick_count_64_import)
+() __asm__("__imp__GetTickCount64@0") = classlib::win32::TickCount64;
+}
+#endif
+
+namespace classlib::win32 {
+
+namespace {
+
 // The box's text font, to measure lines with.
 HFONT MessageFont() {
   NONCLIENTMETRICSW metrics{};
@@ -149,7 +188,7 @@ class Win32Backend final : public Backend {
 
   void Sleep(unsigned milliseconds) override { ::Sleep(milliseconds); }
 
-  std::uint64_t Milliseconds() const override { return GetTickCount64(); }
+  std::uint64_t Milliseconds() const override { return TickCount64(); }
 
   bool OpenAddress(void* owner, const std::string& address, int show_command) override {
     const auto result = ShellExecuteW(static_cast<HWND>(owner), L"open", Widen(address).c_str(),

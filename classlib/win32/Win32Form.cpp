@@ -220,15 +220,25 @@ LRESULT CALLBACK FormProcedure(HWND window, UINT message, WPARAM wparam, LPARAM 
   return DefWindowProcW(window, message, wparam, lparam);
 }
 
-// The density of the monitor the window is on. Windows before 10 (version
-// 1607) lack GetDpiForWindow; there every window has the system's density.
+// The density of the monitor the window is on: the window's own from Windows
+// 10 1607 on; its monitor's on Windows 8.1 and 10 before 1607, where the
+// manifest makes the program aware of each monitor's density; the system's
+// on 7 and older, where there is one density for every monitor.
 int DensityOf(HWND window) {
-  using GetDpiForWindowFunction = UINT(WINAPI*)(HWND);
-  static const auto get_dpi_for_window =
-      reinterpret_cast<GetDpiForWindowFunction>(reinterpret_cast<void (*)()>(
-          GetProcAddress(GetModuleHandleW(L"user32.dll"), "GetDpiForWindow")));
+  static const auto get_dpi_for_window = SystemFunction<UINT(WINAPI*)(HWND)>(
+      L"user32.dll", "GetDpiForWindow", WindowsVersion::k10Version1607);
   if (get_dpi_for_window)
     if (const UINT density = get_dpi_for_window(window)) return static_cast<int>(density);
+  // HRESULT GetDpiForMonitor(HMONITOR, MONITOR_DPI_TYPE, UINT*, UINT*), with
+  // MDT_EFFECTIVE_DPI, 0: the density the monitor's scale gives.
+  static const auto get_dpi_for_monitor =
+      SystemFunction<HRESULT(WINAPI*)(HMONITOR, int, UINT*, UINT*)>(
+          L"shcore.dll", "GetDpiForMonitor", WindowsVersion::k81);
+  if (get_dpi_for_monitor) {
+    UINT x = 0, y = 0;
+    const HMONITOR monitor = MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST);
+    if (SUCCEEDED(get_dpi_for_monitor(monitor, 0, &x, &y)) && y > 0) return static_cast<int>(y);
+  }
   HDC screen = GetDC(nullptr);
   const int density = GetDeviceCaps(screen, LOGPIXELSY);
   ReleaseDC(nullptr, screen);

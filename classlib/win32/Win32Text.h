@@ -9,8 +9,7 @@
 #include <string>
 
 #include "classlib/core/Graphics.h"
-
-#include <windows.h>
+#include "classlib/win32/Win32Api.h"
 
 namespace classlib::win32 {
 

@@ -36,9 +36,67 @@ def project_version():
 
 
 VERSION = project_version()
+# The built files, then the source archive.
 FILES = ["velkaro_%s_amd64.deb" % VERSION, "Velkaro-%s-win64.zip" % VERSION,
          "Velkaro-%s-win64.msi" % VERSION, "velkaro-%s-web.zip" % VERSION,
+         "Velkaro-%s-win32.zip" % VERSION, "Velkaro-%s-win32.msi" % VERSION,
          "velkaro-%s.tar.gz" % VERSION]
+SOURCE_ARCHIVE = FILES[-1]
+# Each Windows build: its zip, its installer, the installer's architecture,
+# and the oldest Windows it runs on.
+WINDOWS = [("win64", FILES[1], FILES[2], "x64", "7"), ("win32", FILES[4], FILES[5], "x86", "XP")]
+
+# The functions of the system libraries that the programs import which an
+# older Windows lacks, by the first Windows that has them (Microsoft's
+# documentation of each, "Minimum supported client"). A build's oldest
+# Windows must have every function it imports: the program would not load
+# otherwise. What the MinGW-w64 runtime, winpthreads and libstdc++ call on
+# newer Windows is here, and what the backend looks up as it runs instead.
+NEWER_THAN = {
+    # Windows Vista.
+    "XP": {"GetTickCount64", "InitializeSRWLock", "AcquireSRWLockExclusive",
+           "AcquireSRWLockShared", "ReleaseSRWLockExclusive", "ReleaseSRWLockShared",
+           "TryAcquireSRWLockExclusive", "InitializeConditionVariable", "SleepConditionVariableCS",
+           "SleepConditionVariableSRW", "WakeConditionVariable", "WakeAllConditionVariable",
+           "InitOnceExecuteOnce", "InitOnceBeginInitialize", "InitOnceComplete", "FlsAlloc",
+           "FlsFree", "FlsGetValue", "FlsSetValue", "GetFileInformationByHandleEx",
+           "SetFileInformationByHandle", "GetFinalPathNameByHandleW", "CreateSymbolicLinkW",
+           "QueryFullProcessImageNameW", "GetLocaleInfoEx", "LCIDToLocaleName",
+           "LocaleNameToLCID", "CompareStringEx", "GetUserDefaultLocaleName", "CreateEventExW",
+           "CreateMutexExW", "CreateSemaphoreExW", "GetErrorMode", "SetProcessDPIAware",
+           "IsProcessDPIAware", "TaskDialog", "TaskDialogIndirect", "LoadIconMetric",
+           "SHGetKnownFolderPath"},
+    # Windows 8, 8.1 and 10.
+    "7": {"GetSystemTimePreciseAsFileTime", "CreateFile2", "WaitOnAddress",
+          "WakeByAddressSingle", "WakeByAddressAll", "GetDpiForMonitor",
+          "SetProcessDpiAwareness", "GetDpiForWindow", "GetDpiForSystem",
+          "SetProcessDpiAwarenessContext", "SetThreadDpiAwarenessContext",
+          "GetSystemMetricsForDpi", "AdjustWindowRectExForDpi", "SystemParametersInfoForDpi",
+          "EnableNonClientDpiScaling", "SetThreadDescription", "GetThreadDescription"},
+}
+# What XP lacks includes what 7 lacks.
+NEWER_THAN["XP"] |= NEWER_THAN["7"]
+
+
+def imported_functions(program):
+    """The functions a Windows program imports, as (library, function), read
+    from its import table by objdump."""
+    with tempfile.NamedTemporaryFile(suffix=".exe") as file:
+        file.write(program)
+        file.flush()
+        dump = run(["x86_64-w64-mingw32-objdump", "-p", file.name], check=True).stdout
+    if "pei-i386" in dump.splitlines()[1]:
+        dump = run(["i686-w64-mingw32-objdump", "-p", file.name], check=True).stdout
+    imports, library = [], None
+    for line in dump.splitlines():
+        match = re.match(r"^\tDLL Name: (\S+)", line)
+        if match:
+            library = match.group(1)
+        elif library and re.match(r"^\t[0-9a-f]+\t +\d+ +\w", line):
+            imports.append((library, line.split()[-1]))
+        elif not line.strip():
+            library = None
+    return imports
 BUILDINFO = "velkaro_%s_amd64.buildinfo" % VERSION
 
 
@@ -52,7 +110,7 @@ def archived_commit():
 
 ARCHIVED = archived_commit()
 # The files built here, and the source archive where it is made.
-BUILT = FILES[:4] if ARCHIVED else FILES
+BUILT = FILES[:-1] if ARCHIVED else FILES
 # What builds leave in a tree, which its source archive did not hold.
 NOT_SOURCE = ("build*", "dist", "node_modules", "__pycache__")
 
@@ -157,8 +215,9 @@ class ReleaseFiles(unittest.TestCase):
 
     def test_the_zips_hold_the_program_its_licence_and_notices(self):
         cases = [
-            (FILES[1], "Velkaro-%s-win64/" % VERSION,
-             {"Velkaro.exe", "LICENSE.txt", "NOTICE-mingw-w64.txt", "NOTICE-gcc-runtime.txt"}),
+            (zip_file, "Velkaro-%s-%s/" % (VERSION, bits),
+             {"Velkaro.exe", "LICENSE.txt", "NOTICE-mingw-w64.txt", "NOTICE-gcc-runtime.txt"})
+            for bits, zip_file, _, _, _ in WINDOWS] + [
             (FILES[3], "velkaro-%s-web/" % VERSION,
              {"index.html", "velkaro.css", "start.js", "Velkaro.js", "Velkaro.wasm", "velkaro.ico",
               "manifest.webmanifest",
@@ -215,7 +274,7 @@ class ReleaseFiles(unittest.TestCase):
             self.assertEqual((digest, int(size)), (hashlib.sha256(data).hexdigest(), len(data)))
         tools = dict(re.findall(r"^ (\S+) \(= (\S+)\),?$", record, re.M))
         # The compilers as this machine has them, each at its version.
-        for command in ("g++", "x86_64-w64-mingw32-g++", "em++", "wixl"):
+        for command in ("g++", "x86_64-w64-mingw32-g++", "i686-w64-mingw32-g++", "em++", "wixl"):
             with self.subTest(command=command):
                 path = os.path.realpath(shutil.which(command))
                 package = run(["dpkg-query", "--search", path]).stdout.split(":")[0]
@@ -278,31 +337,46 @@ class ReleaseFiles(unittest.TestCase):
             finally:
                 run(["gpgconf", "--kill", "gpg-agent"], env=env)
 
-    def test_the_installer_does_not_depend_on_its_files_times(self):
-        # The installer's files, as the zip holds them, in two folders whose
+    def test_the_installers_do_not_depend_on_their_files_times(self):
+        # Each installer's files, as its zip holds them, in two folders whose
         # files have other times; made as the release makes it, at the
         # release's time.
         with open(os.path.join(DIST, BUILDINFO), encoding="utf-8") as f:
             epoch = re.search(r"^Source-Date-Epoch: (\d+)$", f.read(), re.M).group(1)
-        with tempfile.TemporaryDirectory() as workdir:
-            made = []
-            for times in (None, (978307200, 978307200)):  # now, and 2001-01-01
-                folder = os.path.join(workdir, str(len(made)))
-                with zipfile.ZipFile(os.path.join(DIST, FILES[1])) as archive:
-                    archive.extractall(folder)
-                folder = os.path.join(folder, "Velkaro-%s-win64" % VERSION)
-                shutil.copy(os.path.join(SOURCE, "resources", "velkaro.ico"), folder)
-                for name in os.listdir(folder):
-                    os.utime(os.path.join(folder, name), times)
-                output = folder + ".msi"
-                run([os.path.join(SOURCE, "scripts", "make-msi"), VERSION, folder, output],
-                    env=dict(os.environ, SOURCE_DATE_EPOCH=epoch), check=True)
-                with open(output, "rb") as f:
-                    made.append(f.read())
-            with open(os.path.join(DIST, FILES[2]), "rb") as f:
-                released = f.read()
-        self.assertEqual(made[0], made[1])
-        self.assertEqual(released, made[0])
+        for bits, zip_file, msi, package, _ in WINDOWS:
+            with self.subTest(installer=msi), tempfile.TemporaryDirectory() as workdir:
+                made = []
+                for times in (None, (978307200, 978307200)):  # now, and 2001-01-01
+                    folder = os.path.join(workdir, str(len(made)))
+                    with zipfile.ZipFile(os.path.join(DIST, zip_file)) as archive:
+                        archive.extractall(folder)
+                    folder = os.path.join(folder, "Velkaro-%s-%s" % (VERSION, bits))
+                    shutil.copy(os.path.join(SOURCE, "resources", "velkaro.ico"), folder)
+                    for name in os.listdir(folder):
+                        os.utime(os.path.join(folder, name), times)
+                    output = folder + ".msi"
+                    run([os.path.join(SOURCE, "scripts", "make-msi"), VERSION, folder, output,
+                         package], env=dict(os.environ, SOURCE_DATE_EPOCH=epoch), check=True)
+                    with open(output, "rb") as f:
+                        made.append(f.read())
+                with open(os.path.join(DIST, msi), "rb") as f:
+                    released = f.read()
+                self.assertEqual(made[0], made[1])
+                self.assertEqual(released, made[0])
+
+    def test_each_installer_is_for_its_windows(self):
+        # The x86 package is an Intel one, installed into Program Files of
+        # its Windows (Program Files (x86) of a 64-bit one); the x64 package
+        # into the 64-bit Program Files.
+        for _, _, msi, package, _ in WINDOWS:
+            with self.subTest(installer=msi):
+                path = os.path.join(DIST, msi)
+                template = {"x64": "x64;1033", "x86": "Intel;1033"}[package]
+                self.assertIn("Template: %s\n" % template,
+                              run(["msiinfo", "suminfo", path], check=True).stdout)
+                folders = run(["msiinfo", "export", path, "Directory"], check=True).stdout
+                wanted = {"x64": "ProgramFiles64Folder", "x86": "ProgramFilesFolder"}[package]
+                self.assertRegex(folders, r"(?m)^INSTALLDIR\t%s\t" % wanted)
 
     def test_the_programs_are_hardened(self):
         with tempfile.TemporaryDirectory() as tree:
@@ -328,22 +402,38 @@ class ReleaseFiles(unittest.TestCase):
                     self.assertGreater(len(starts), 50)
                     self.assertEqual([], [name for name, code in starts.items()
                                           if code != b"\xf3\x0f\x1e\xfa"])
-        with zipfile.ZipFile(os.path.join(DIST, FILES[1])) as archive:
-            program = archive.read("Velkaro-%s-win64/Velkaro.exe" % VERSION)
-        header = int.from_bytes(program[0x3c:0x40], "little")
-        # The optional header of a 64-bit program, and its DllCharacteristics.
-        self.assertEqual(b"\x0b\x02", program[header + 24:header + 26])
-        characteristics = int.from_bytes(program[header + 94:header + 96], "little")
-        for name, bit in (("HIGH_ENTROPY_VA", 0x20), ("DYNAMIC_BASE", 0x40), ("NX_COMPAT", 0x100)):
-            with self.subTest(characteristic=name):
-                self.assertTrue(characteristics & bit)
-        # The stack protector's own report, linked in with it. What it costs
-        # the program's size is bench/README.md's to say.
-        self.assertIn(b"stack smashing detected", program)
+        for bits, zip_file, _, _, _ in WINDOWS:
+            with zipfile.ZipFile(os.path.join(DIST, zip_file)) as archive:
+                program = archive.read("Velkaro-%s-%s/Velkaro.exe" % (VERSION, bits))
+            header = int.from_bytes(program[0x3c:0x40], "little")
+            # The optional header of a 64-bit program (PE32+) or a 32-bit one
+            # (PE32), and its DllCharacteristics, which both keep at 70.
+            magic = {"win64": b"\x0b\x02", "win32": b"\x0b\x01"}[bits]
+            self.assertEqual(magic, program[header + 24:header + 26], bits)
+            characteristics = int.from_bytes(program[header + 94:header + 96], "little")
+            wanted = [("DYNAMIC_BASE", 0x40), ("NX_COMPAT", 0x100)]
+            if bits == "win64":
+                wanted.append(("HIGH_ENTROPY_VA", 0x20))
+            for name, bit in wanted:
+                with self.subTest(program=bits, characteristic=name):
+                    self.assertTrue(characteristics & bit)
+            # The stack protector's own report, linked in with it. What it
+            # costs the program's size is bench/README.md's to say.
+            self.assertIn(b"stack smashing detected", program)
+
+    def test_each_program_imports_only_what_its_oldest_windows_has(self):
+        for bits, zip_file, _, _, oldest in WINDOWS:
+            with zipfile.ZipFile(os.path.join(DIST, zip_file)) as archive:
+                program = archive.read("Velkaro-%s-%s/Velkaro.exe" % (VERSION, bits))
+            imports = imported_functions(program)
+            with self.subTest(program=bits, oldest_windows=oldest):
+                self.assertGreater(len(imports), 100, "the import table was read")
+                self.assertEqual([], ["%s!%s" % item for item in imports
+                                      if item[1] in NEWER_THAN[oldest]])
 
     @unittest.skipIf(ARCHIVED, "the tree is unpacked from the source archive")
     def test_the_source_archive_is_the_commit(self):
-        with tarfile.open(os.path.join(DIST, FILES[4])) as archive:
+        with tarfile.open(os.path.join(DIST, SOURCE_ARCHIVE)) as archive:
             names = archive.getnames()
             members = archive.getmembers()
         tracked = run(["git", "-C", SOURCE, "ls-tree", "-r", "--name-only", built_commit()],
@@ -356,7 +446,7 @@ class ReleaseFiles(unittest.TestCase):
         self.assertEqual({member.mode for member in members if member.isfile()}, {0o644, 0o755})
         # It names its commit and the commit's time, for a release built from
         # it with no git.
-        with tarfile.open(os.path.join(DIST, FILES[4])) as archive:
+        with tarfile.open(os.path.join(DIST, SOURCE_ARCHIVE)) as archive:
             archived = archive.extractfile(prefix + "scripts/archived-commit").read().decode()
         time = run(["git", "-C", SOURCE, "log", "-1", "--format=%ct", built_commit()],
                    check=True).stdout.strip()
@@ -376,7 +466,7 @@ class Reproducible(unittest.TestCase):
             shutil.copytree(SOURCE, tree, symlinks=True,
                             ignore=shutil.ignore_patterns(*NOT_SOURCE))
         else:
-            with tarfile.open(os.path.join(DIST, FILES[4])) as archive:
+            with tarfile.open(os.path.join(DIST, SOURCE_ARCHIVE)) as archive:
                 archive.extractall(os.path.dirname(tree))
         self.assertFalse(os.path.exists(os.path.join(tree, ".git")))
         locales = run(["locale", "-a"]).stdout.split()
@@ -393,8 +483,8 @@ class Reproducible(unittest.TestCase):
         first, second = read_sums(DIST), read_sums(again)
         # The files built, byte for byte; the source archive is the one the
         # second build came from.
-        self.assertEqual(sorted(FILES[:4] + [BUILDINFO]), sorted(second))
-        differing = [name for name in FILES[:4] if first[name] != second[name]]
+        self.assertEqual(sorted(FILES[:-1] + [BUILDINFO]), sorted(second))
+        differing = [name for name in FILES[:-1] if first[name] != second[name]]
         self.assertEqual(differing, [], "built again in %s under %s" % (tree, language))
         records = []
         for folder in (DIST, again):

@@ -30,7 +30,7 @@ std::string_view classlib::FindResource(std::string_view) { return {}; }
 
 // After the class library's headers: <windows.h> defines some of their names
 // (MessageBox, FindResource) as macros, and an HWND of its own.
-#include <windows.h>
+#include "classlib/win32/Win32Api.h"
 
 using classlib::Application;
 using classlib::clBtnFace;

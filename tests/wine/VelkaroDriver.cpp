@@ -81,15 +81,16 @@ std::wstring ClassOf(HWND window) {
   return name;
 }
 
+// An enumeration's callback is a Windows calling convention's (CALLBACK,
+// stdcall on x86), which a lambda cannot be.
+BOOL CALLBACK AddChild(HWND child, LPARAM list) {
+  reinterpret_cast<std::vector<HWND>*>(list)->push_back(child);
+  return TRUE;
+}
+
 std::vector<HWND> ChildrenOf(HWND parent) {
   std::vector<HWND> children;
-  EnumChildWindows(
-      parent,
-      [](HWND child, LPARAM list) {
-        reinterpret_cast<std::vector<HWND>*>(list)->push_back(child);
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&children));
+  EnumChildWindows(parent, AddChild, reinterpret_cast<LPARAM>(&children));
   return children;
 }
 
@@ -321,7 +322,9 @@ void CaseWindow(const char* program_path) {
   const LONG style = GetWindowLongW(memo, GWL_STYLE);
   Check((style & WS_VSCROLL) && (style & ES_MULTILINE) && !(style & ES_AUTOHSCROLL),
         "the text box has its vertical scroll bar and wraps lines");
-  Check(SendMessageW(memo, EM_GETLIMITTEXT, 0, 0) >= 0x7FFFFFFE,
+  // The limit is a count of characters, 0xFFFFFFFF where none is set, which
+  // a 32-bit LRESULT reads as -1.
+  Check(static_cast<DWORD>(SendMessageW(memo, EM_GETLIMITTEXT, 0, 0)) >= 0x7FFFFFFE,
         "the text box sets no limit of its own");
   HWND phone = ChildWithText(window, L"Static", L"作者电话 :       12345678901           ");
   HWND short_label = ChildWithText(window, L"Static", L"经度  ");
@@ -676,20 +679,22 @@ class SchemeOverride {
   bool set_ = false;
 };
 
+struct WindowSearch {
+  DWORD process;
+  std::vector<HWND> found;
+};
+
+BOOL CALLBACK AddIfVisibleOfProcess(HWND window, LPARAM data) {
+  auto* search = reinterpret_cast<WindowSearch*>(data);
+  DWORD owner = 0;
+  GetWindowThreadProcessId(window, &owner);
+  if (owner == search->process && IsWindowVisible(window)) search->found.push_back(window);
+  return TRUE;
+}
+
 std::vector<HWND> VisibleWindowsOf(DWORD process) {
-  struct Search {
-    DWORD process;
-    std::vector<HWND> found;
-  } search{process, {}};
-  EnumWindows(
-      [](HWND window, LPARAM data) {
-        auto* found = reinterpret_cast<Search*>(data);
-        DWORD owner = 0;
-        GetWindowThreadProcessId(window, &owner);
-        if (owner == found->process && IsWindowVisible(window)) found->found.push_back(window);
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&search));
+  WindowSearch search{process, {}};
+  EnumWindows(AddIfVisibleOfProcess, reinterpret_cast<LPARAM>(&search));
   return search.found;
 }
 

@@ -10,7 +10,10 @@ is ended before that here).
 
 Needs VELKARO_DIST (a folder made by scripts/release), VELKARO_WINDOWS_BUILD
 (for the test driver) and WINE_PREFIX, a ready prefix (tests/wine/make-prefix)
-that is copied, not changed."""
+that is copied, not changed. VELKARO_PACKAGE names the package, x64 (the
+default) or x86, and VELKARO_PROGRAM_FILES the folder of C: it goes into:
+"Program Files", or "Program Files (x86)" for the x86 package on 64-bit
+Windows."""
 
 import glob
 import os
@@ -26,6 +29,10 @@ SOURCE = os.path.normpath(os.path.join(HERE, "../.."))
 DIST = os.environ.get("VELKARO_DIST", os.path.join(SOURCE, "dist"))
 WINDOWS_BUILD = os.environ.get("VELKARO_WINDOWS_BUILD", os.path.join(SOURCE, "build-windows"))
 BASE_PREFIX = os.environ.get("WINE_PREFIX", os.path.join(SOURCE, "build", "tests", "wineprefix"))
+PACKAGE = os.environ.get("VELKARO_PACKAGE", "x64")
+# The release's name for each package's Windows.
+BITS = {"x64": "win64", "x86": "win32"}[PACKAGE]
+PROGRAM_FILES = os.environ.get("VELKARO_PROGRAM_FILES", "Program Files")
 DEADLINE = 300
 UNINSTALL = r"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\"
 
@@ -80,16 +87,17 @@ class Installer(unittest.TestCase):
                    XDG_CONFIG_DIRS=os.path.join(cls.workdir, "config-dirs"),
                    XDG_DATA_DIRS=os.path.join(cls.workdir, "data-dirs"))
         cls.env = env
-        cls.newer = os.path.join(DIST, "Velkaro-%s-win64.msi" % VERSION)
+        cls.newer = os.path.join(DIST, "Velkaro-%s-%s.msi" % (VERSION, BITS))
         # The older version: the same files, made into an installer of a
         # lower version by the same script as the release's.
         files = os.path.join(cls.workdir, "files")
-        with zipfile.ZipFile(os.path.join(DIST, "Velkaro-%s-win64.zip" % VERSION)) as archive:
+        with zipfile.ZipFile(os.path.join(DIST, "Velkaro-%s-%s.zip" % (VERSION, BITS))) as archive:
             archive.extractall(files)
-        files = os.path.join(files, "Velkaro-%s-win64" % VERSION)
+        files = os.path.join(files, "Velkaro-%s-%s" % (VERSION, BITS))
         shutil.copy(os.path.join(SOURCE, "resources", "velkaro.ico"), files)
-        cls.older = os.path.join(cls.workdir, "Velkaro-%s-win64.msi" % OLDER)
-        subprocess.run([os.path.join(SOURCE, "scripts", "make-msi"), OLDER, files, cls.older],
+        cls.older = os.path.join(cls.workdir, "Velkaro-%s-%s.msi" % (OLDER, BITS))
+        subprocess.run([os.path.join(SOURCE, "scripts", "make-msi"), OLDER, files, cls.older,
+                        PACKAGE],
                        check=True, env=dict(env, SOURCE_DATE_EPOCH="1800000000"),
                        capture_output=True)
         cls.files = files
@@ -117,7 +125,7 @@ class Installer(unittest.TestCase):
                 and text_value(values.get("DisplayName", "")) == "Velkaro"}, keys
 
     def program_folder(self):
-        return os.path.join(self.prefix, "drive_c", "Program Files", "Velkaro")
+        return os.path.join(self.prefix, "drive_c", PROGRAM_FILES, "Velkaro")
 
     def shortcuts(self):
         # Where Windows puts a shortcut for all users, and where Wine does.
@@ -133,7 +141,7 @@ class Installer(unittest.TestCase):
         values = next(iter(products.values()))
         self.assertEqual(text_value(values["DisplayVersion"]), version)
         self.assertEqual(text_value(values["Publisher"]), "Velkaro developers")
-        self.assertEqual(text_value(values["InstallLocation"]), "C:\\Program Files\\Velkaro\\")
+        self.assertEqual(text_value(values["InstallLocation"]), "C:\\%s\\Velkaro\\" % PROGRAM_FILES)
         self.assertRegex(text_value(values["UninstallString"]), r"^MsiExec\.exe /X\{[0-9A-F-]{36}\}$")
         installed = sorted(os.listdir(self.program_folder()))
         self.assertEqual(installed, ["LICENSE.txt", "NOTICE-gcc-runtime.txt",
@@ -164,7 +172,7 @@ class Installer(unittest.TestCase):
         self.assertEqual(len(shortcuts), 1, shortcuts)
         with open(shortcuts[0], "rb") as f:
             link = f.read()
-        target = "C:\\Program Files\\Velkaro\\Velkaro.exe"
+        target = "C:\\%s\\Velkaro\\Velkaro.exe" % PROGRAM_FILES
         self.assertTrue(target.encode() in link or target.encode("utf-16-le") in link, link)
 
     def test_install_start_upgrade_and_uninstall(self):
