@@ -80,13 +80,11 @@ NEWER_THAN["XP"] |= NEWER_THAN["7"]
 
 def imported_functions(program):
     """The functions a Windows program imports, as (library, function), read
-    from its import table by objdump."""
+    from its import table by objdump, which reads 32-bit programs too."""
     with tempfile.NamedTemporaryFile(suffix=".exe") as file:
         file.write(program)
         file.flush()
         dump = run(["x86_64-w64-mingw32-objdump", "-p", file.name], check=True).stdout
-    if "pei-i386" in dump.splitlines()[1]:
-        dump = run(["i686-w64-mingw32-objdump", "-p", file.name], check=True).stdout
     imports, library = [], None
     for line in dump.splitlines():
         match = re.match(r"^\tDLL Name: (\S+)", line)

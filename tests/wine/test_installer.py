@@ -34,7 +34,11 @@ PACKAGE = os.environ.get("VELKARO_PACKAGE", "x64")
 BITS = {"x64": "win64", "x86": "win32"}[PACKAGE]
 PROGRAM_FILES = os.environ.get("VELKARO_PROGRAM_FILES", "Program Files")
 DEADLINE = 300
-UNINSTALL = r"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\"
+# A 32-bit package on 64-bit Windows writes the machine's settings into the
+# registry's 32-bit view, under Wow6432Node.
+SOFTWARE = (r"Software\\Wow6432Node\\" if PACKAGE == "x86" and PROGRAM_FILES.endswith("(x86)")
+            else r"Software\\")
+UNINSTALL = SOFTWARE + r"Microsoft\\Windows\\CurrentVersion\\Uninstall\\"
 
 
 def project_version():
@@ -166,7 +170,7 @@ class Installer(unittest.TestCase):
                                           "rb") as b:
             self.assertEqual(a.read(), b.read())
         # The value that stands for the shortcut, which uninstalling removes.
-        self.assertEqual(keys[r"Software\\Velkaro"].get("StartMenuShortcut"), "dword:00000001")
+        self.assertEqual(keys[SOFTWARE + "Velkaro"].get("StartMenuShortcut"), "dword:00000001")
         # One shortcut, to the installed program.
         shortcuts = self.shortcuts()
         self.assertEqual(len(shortcuts), 1, shortcuts)
@@ -200,7 +204,7 @@ class Installer(unittest.TestCase):
         self.assertEqual(products, {})
         self.assertFalse(os.path.exists(self.program_folder()))
         self.assertEqual(self.shortcuts(), [])
-        self.assertNotIn(r"Software\\Velkaro", keys)
+        self.assertNotIn(SOFTWARE + "Velkaro", keys)
         left = [key for key, values in keys.items()
                 if key.startswith(r"Software\\Classes\\Installer\\Products\\")
                 and text_value(values.get("ProductName", '""')) == "Velkaro"]
