@@ -122,8 +122,10 @@ build_web() {
 start_virtual_display() {
   local workdir=$1 number
   mkfifo "$workdir/displayfd"
-  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$workdir/displayfd" \
-    2>"$workdir/xvfb.log" &
+  # It ends with whoever started it, whatever ends that (setpriv's
+  # --pdeathsig): a script killed outright leaves no X server behind.
+  setpriv --pdeathsig KILL -- Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset \
+    3>"$workdir/displayfd" 2>"$workdir/xvfb.log" &
   XVFB_PID=$!
   if ! read -r -t 20 number <"$workdir/displayfd"; then
     echo "Xvfb did not start:" >&2
@@ -131,6 +133,16 @@ start_virtual_display() {
     return 1
   fi
   export DISPLAY=":$number"
+}
+
+# guard_with COMMAND...: runs the command once this shell is gone, however
+# it went (killed outright too), from a guard process that waits for that
+# and nothing else; for what ends only when asked, such as a Wine server.
+# Kill the guard (its pid is GUARD_PID) once it is no longer needed.
+guard_with() {
+  setpriv --pdeathsig TERM -- bash -c 'trap '"'"'kill "$sleeper" 2>/dev/null; "$@"; exit'"'"' TERM
+    sleep infinity & sleeper=$!; wait "$sleeper"' guard "$@" &
+  GUARD_PID=$!
 }
 
 # nginx is in /usr/sbin, which is not on an ordinary user's PATH on Debian.
@@ -151,7 +163,7 @@ start_web_server() {
   config=${config//@WORKDIR@/"$workdir"}
   printf '%s\n' "$config" >"$workdir/nginx.conf"
   rm -f "$workdir/nginx.pid"
-  "$NGINX" -p "$workdir" -c "$workdir/nginx.conf" -e stderr &
+  setpriv --pdeathsig KILL -- "$NGINX" -p "$workdir" -c "$workdir/nginx.conf" -e stderr &
   WEB_SERVER_PID=$!
   # nginx writes its pid file once its socket listens, and ends at once when
   # it cannot listen (the port taken, say), having said why.

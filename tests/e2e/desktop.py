@@ -8,8 +8,12 @@ import shutil
 import signal
 import subprocess
 import tempfile
+import sys
 import time
 import unittest
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "common"))
+from children import die_with_parent  # noqa: E402
 
 DEADLINE = 10.0  # seconds to wait for anything that should happen
 PROGRAM = os.environ.get("VELKARO", os.path.join(os.path.dirname(__file__), "../../build/velkaro"))
@@ -100,7 +104,8 @@ class VirtualDesktop:
         self.xvfb = subprocess.Popen(
             ["Xvfb", "-displayfd", str(write_end), "-screen", "0", size + "x24", "-nolisten", "tcp",
              "-noreset"],
-            pass_fds=[write_end], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            pass_fds=[write_end], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+            preexec_fn=die_with_parent)
         os.close(write_end)
         with os.fdopen(read_end) as display_pipe:
             number = display_pipe.readline().strip()
@@ -125,7 +130,8 @@ class VirtualDesktop:
             # the test's.
             wm_env = dict(self.env, XDG_CONFIG_DIRS="/etc/xdg", XDG_DATA_DIRS="/usr/share")
             self.window_manager = subprocess.Popen(["openbox", "--sm-disable"], env=wm_env,
-                                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                                                   preexec_fn=die_with_parent)
             try:
                 wait_for(lambda: "_NET_SUPPORTING_WM_CHECK(WINDOW)" in self.run("xprop", "-root"),
                          "openbox to manage the screen")
@@ -226,7 +232,8 @@ class MutterDesktop(VirtualDesktop):
             self.compositor = subprocess.Popen(
                 ["dbus-run-session", "--", "mutter", "--wayland", "--headless",
                  "--virtual-monitor", "1024x768", "--wayland-display", self.WAYLAND_DISPLAY],
-                env=compositor_env, stdout=log, stderr=subprocess.STDOUT, start_new_session=True)
+                env=compositor_env, stdout=log, stderr=subprocess.STDOUT, start_new_session=True,
+                preexec_fn=die_with_parent)
         try:
             number = wait_for(lambda: re.search(r"public X11 display :(\d+)", self.read_log()),
                               "mutter's X display", deadline=30).group(1)
@@ -267,7 +274,8 @@ class Program:
         self.desktop = desktop
         self.started = time.monotonic()
         self.process = subprocess.Popen([PROGRAM], env=env or desktop.env, stdout=subprocess.PIPE,
-                                        stderr=subprocess.PIPE, text=True)
+                                        stderr=subprocess.PIPE, text=True,
+                                        preexec_fn=die_with_parent)
 
     def wait_for_main_window(self):
         window = self.desktop.wait_for_window(MAIN_CAPTION)

@@ -8,7 +8,7 @@ import unittest
 import warnings
 
 from desktop import (DEADLINE, MAIN_CAPTION, TITLE, MutterDesktop, Program, VirtualDesktop,
-                     browser_recorder, wait_for)
+                     browser_recorder, die_with_parent, wait_for)
 
 ADDRESS = "http://www.vk.example/GPS/"
 AREA_BUTTON = "计算面积"
@@ -75,7 +75,7 @@ class AccessibilitySession:
 
     def start(self, command, env, stderr=subprocess.DEVNULL):
         process = subprocess.Popen(command, env=env, stdout=subprocess.PIPE, stderr=stderr,
-                                   text=True)
+                                   text=True, preexec_fn=die_with_parent)
         self.processes.append(process)
         return process
 

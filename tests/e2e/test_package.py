@@ -15,7 +15,7 @@ import unittest
 import xml.etree.ElementTree as ElementTree
 import zlib
 
-from desktop import DEADLINE, MAIN_CAPTION, Program, VirtualDesktop
+from desktop import DEADLINE, MAIN_CAPTION, Program, VirtualDesktop, die_with_parent
 
 SOURCE = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "../.."))
 CPACK = os.environ.get("CPACK", "cpack")
@@ -160,7 +160,8 @@ class InstalledProgram(Program):
         self.desktop = desktop
         self.started = time.monotonic()
         self.process = subprocess.Popen([INSTALLED_PROGRAM], env=desktop.env,
-                                        stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+                                        stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True,
+                                        preexec_fn=die_with_parent)
 
 
 class DebianPackage(unittest.TestCase):

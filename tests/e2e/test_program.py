@@ -6,7 +6,7 @@ import tempfile
 import time
 import unittest
 
-from desktop import DesktopTestCase, PROGRAM, TITLE, Rect, wait_for
+from desktop import DesktopTestCase, PROGRAM, TITLE, Rect, die_with_parent, wait_for
 
 # Where the designed controls sit in the window's client area.
 AREA_BUTTON_CENTRE = (222 + 81 // 2, 86 + 33 // 2)
@@ -174,7 +174,8 @@ class TheUsersPlaceStands(DesktopTestCase):
         wm_env = dict(self.desktop.env, XDG_CONFIG_DIRS="/etc/xdg", XDG_DATA_DIRS="/usr/share")
         replacement = subprocess.Popen(["openbox", "--sm-disable", "--replace", "--config-file",
                                         config_file], env=wm_env,
-                                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                                       preexec_fn=die_with_parent)
         self.addCleanup(replacement.wait)
         self.addCleanup(replacement.terminate)
         wait_for(lambda: self.desktop.frame_extents(window)[2] > old_top, "the taller frame")

@@ -12,8 +12,12 @@ import pathlib
 import shutil
 import socket
 import subprocess
+import sys
 import tempfile
 import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "common"))
+from children import die_with_parent, guard, processes_with_argument  # noqa: E402
 
 CHROMIUM = os.environ.get("VELKARO_CHROMIUM", "/usr/lib/chromium/chromium")
 CHROMEDRIVER = os.environ.get("VELKARO_CHROMEDRIVER", "/usr/bin/chromedriver")
@@ -70,7 +74,8 @@ class Server:
         with open(self.log, "wb") as log:
             self.process = subprocess.Popen([NGINX, "-p", self.workdir, "-c", config_path,
                                              "-e", "stderr"],
-                                            stdin=subprocess.DEVNULL, stdout=log, stderr=log)
+                                            stdin=subprocess.DEVNULL, stdout=log, stderr=log,
+                                            preexec_fn=die_with_parent)
         # nginx writes its pid file once its socket listens, and ends when it
         # cannot listen.
         wait_until(lambda: self.process.poll() is not None or
@@ -168,11 +173,16 @@ class Browser:
         options.set_capability("goog:loggingPrefs", {"browser": "ALL"})
         options.page_load_strategy = page_load
         try:
-            self.driver = webdriver.Chrome(service=Service(CHROMEDRIVER), options=options)
+            self.driver = webdriver.Chrome(
+                service=Service(CHROMEDRIVER, popen_kw={"preexec_fn": die_with_parent}),
+                options=options)
         except Exception:
             self.server.close()
             shutil.rmtree(self.profile, ignore_errors=True)
             raise
+        # chromedriver ends with the test, but the browser it started would
+        # not: its processes, known by the profile, are guarded.
+        self.guard = guard(processes_with_argument("--user-data-dir=" + self.profile))
 
     def open(self, path="index.html"):
         self.driver.get(self.server.url(path))
@@ -191,5 +201,7 @@ class Browser:
         try:
             self.driver.quit()
         finally:
+            self.guard.kill()
+            self.guard.wait()
             self.server.close()
             shutil.rmtree(self.profile, ignore_errors=True)

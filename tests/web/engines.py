@@ -24,7 +24,7 @@ import shutil
 import subprocess
 import unittest
 
-from browser import end_process, wait_until
+from browser import die_with_parent, end_process, wait_until
 
 
 class Display:
@@ -37,7 +37,7 @@ class Display:
             ["Xvfb", "-displayfd", str(write), "-screen", "0", "%dx%dx24" % (width, height),
              "-nolisten", "tcp", "-noreset"],
             pass_fds=(write,), stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-            stderr=subprocess.DEVNULL)
+            stderr=subprocess.DEVNULL, preexec_fn=die_with_parent)
         os.close(write)
         # Xvfb writes its display number once it accepts connections.
         with os.fdopen(read) as pipe:

@@ -32,7 +32,7 @@ try:
 except ImportError:
     websocket = None
 
-from browser import NGINX, Server, wait_until
+from browser import NGINX, Server, die_with_parent, wait_until
 from engines import Display, Engine
 
 FIREFOX = os.environ.get("VELKARO_FIREFOX", "/usr/bin/firefox-esr")
@@ -352,7 +352,8 @@ class Firefox(Engine):
             [FIREFOX, "-profile", profile, "-no-remote", "-new-instance",
              "--remote-debugging-port=0", "-remote-allow-system-access", "about:blank"],
             env=env, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
-            stderr=subprocess.STDOUT, text=True, errors="replace", start_new_session=True)
+            stderr=subprocess.STDOUT, text=True, errors="replace", start_new_session=True,
+            preexec_fn=die_with_parent)
         threading.Thread(target=self._read_output, daemon=True).start()
         address = wait_until(self._listening, 60, "Firefox's WebDriver BiDi server")
         self.bidi = BiDi(address + "/session")

@@ -21,7 +21,7 @@ import threading
 import time
 import unittest
 
-from browser import Server, wait_until
+from browser import Server, die_with_parent, wait_until
 from engines import Display, Engine
 
 PYTHON = os.environ.get("VELKARO_WEBKIT_PYTHON", "/usr/bin/python3")
@@ -104,7 +104,7 @@ class WebKit(Engine):
              "--proxy", "http://127.0.0.1:%d" % self.server.port,
              "--minimum-font-size", str(self.minimum_font_size)],
             stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=env,
-            start_new_session=True)
+            start_new_session=True, preexec_fn=die_with_parent)
         threading.Thread(target=self._read_answers, daemon=True).start()
         threading.Thread(target=self._read_errors, daemon=True).start()
         self.window = self._answer(None, START_TIME, "to start")["window"]

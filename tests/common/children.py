@@ -1,0 +1,66 @@
+"""Processes that a test starts, and that end with it whatever ends it.
+
+Popen(..., preexec_fn=die_with_parent) asks the kernel to kill the child
+(SIGKILL) as soon as the test's process is gone, however it went: a test
+killed with SIGKILL, or by CTest's timeout, leaves no X server, web server
+or browser of its own behind. Where the test ends as it should, it ends its
+children itself, as before."""
+
+import ctypes
+import signal
+
+PR_SET_PDEATHSIG = 1
+_libc = ctypes.CDLL(None, use_errno=True)
+
+
+def die_with_parent():
+    """In the child, between fork and exec: its parent's end is its own."""
+    if _libc.prctl(PR_SET_PDEATHSIG, signal.SIGKILL, 0, 0, 0) != 0:
+        raise OSError(ctypes.get_errno(), "prctl(PR_SET_PDEATHSIG) failed")
+
+
+# The guard: it waits, doing nothing, for the signal that its parent's end
+# sends it, then ends the processes it guards. SIGTERM is blocked from before
+# the guard runs, so that it is never lost.
+_GUARD = """
+import os, signal, sys
+signal.sigwait({signal.SIGTERM})
+for pid in sys.argv[1:]:
+    try:
+        os.kill(int(pid), signal.SIGKILL)
+    except ProcessLookupError:
+        pass
+"""
+
+
+def _guard_setup():
+    signal.pthread_sigmask(signal.SIG_BLOCK, {signal.SIGTERM})
+    if _libc.prctl(PR_SET_PDEATHSIG, signal.SIGTERM, 0, 0, 0) != 0:
+        raise OSError(ctypes.get_errno(), "prctl(PR_SET_PDEATHSIG) failed")
+
+
+def guard(pids):
+    """For processes that another program started, such as the browser a
+    driver starts: a guard process that kills them once the test's process is
+    gone. Kill the guard (its kill()) once they have ended as they should."""
+    import subprocess
+    import sys
+    return subprocess.Popen([sys.executable, "-c", _GUARD, *map(str, pids)],
+                            stdin=subprocess.DEVNULL, preexec_fn=_guard_setup)
+
+
+def processes_with_argument(argument):
+    """The processes whose command line has this argument, as /proc has them."""
+    import os
+    found = []
+    for name in os.listdir("/proc"):
+        if not name.isdigit():
+            continue
+        try:
+            with open(os.path.join("/proc", name, "cmdline"), "rb") as file:
+                arguments = file.read().split(b"\0")
+        except OSError:
+            continue  # gone meanwhile
+        if argument.encode() in arguments:
+            found.append(int(name))
+    return found
