@@ -4,6 +4,7 @@
 
 #include "classlib/web/WebDom.h"
 #include "classlib/web/WebPeers.h"
+#include "classlib/web/WebPlacement.h"
 
 namespace classlib::web {
 
@@ -78,63 +79,40 @@ class WebForm final : public FormPeer, public WebPeer {
   }
 
  private:
-  // Takes the density at which the window fits the page's area. An
-  // on-screen keyboard covers part of the page only for a while, in one of
-  // two ways: the page itself loses height (Android's Firefox), or only what
-  // the person sees of it does (iOS, and Android's Chrome). Either way, the
-  // window keeps its size while the user types in a text box, and Place()
-  // keeps the text box in view above the keyboard.
+  // Takes the density at which the window fits the page's area, where no
+  // keyboard has taken height from it for a while (WebPlacement.h).
   void Fit() {
     int area[4] = {0, 0, 0, 0};
     web_layout_area(area);
-    const TRect layout{area[0], area[1], area[2], area[3]};
-    visible_ = DesktopBackend().ScreenRect();
-    touch_ = web_touch_screen() != 0;
-    web_typing_extent(element_, typing_);
-    const bool typing = typing_[1] > 0;
-    const bool shorter_page =
-        density_ != 0 && layout.width == area_.width && layout.height < area_.height && typing;
-    // Zoomed into, the page shows less than its area whatever a keyboard
-    // does, and the browser keeps the focused text box in view itself.
-    const bool zoomed = web_zoom() > 1.001;
-    keyboard_ = typing && !zoomed && (shorter_page || visible_.height < layout.height);
-    if (shorter_page) return;
-    area_ = layout;
+    view_.layout = {area[0], area[1], area[2], area[3]};
+    view_.visible = DesktopBackend().ScreenRect();
+    view_.touch = web_touch_screen() != 0;
+    view_.zoom = web_zoom();
+    int typing[2] = {0, 0};
+    web_typing_extent(element_, typing);
+    typing_ = {typing[0], typing[1]};
+    keyboard_ = KeyboardUp(view_, area_, typing_);
+    if (PageShortenedByKeyboard(view_, area_, typing_)) return;
+    area_ = view_.layout;
     // The text is measured as the layout asks for it, at the design's density.
     text_zoom_ = web_text_zoom(CssFont(*form_.Font(), form_.Font()->Height()).c_str());
-    const int fit = DensityToFit(form_.BoundsRect(), {layout.width, layout.height}, true);
-    density_ =
-        touch_ ? fit : std::min(fit, form_.TextScaledDensity(kDesignPixelsPerInch, text_zoom_));
+    density_ = PageDensity(form_.BoundsRect(), {area_.width, area_.height}, view_.touch,
+                           form_.TextScaledDensity(kDesignPixelsPerInch, text_zoom_));
   }
 
   // The window's outer rectangle on the page at its density.
-  TRect Place() const {
-    const TRect designed = form_.OuterRect();
-    TRect outer =
-        touch_ ? CentredIn(area_, {designed.width, designed.height}) : KeptWithin(designed, area_);
-    if (keyboard_) {
-      // Up just enough to show the bottom of the focused text box above the
-      // keyboard, and never so far that its top goes out of view.
-      const int bottom = visible_.top + visible_.height;
-      const int up =
-          std::min(outer.top + typing_[1] - bottom, outer.top + typing_[0] - visible_.top);
-      if (up > 0) outer.top -= up;
-    }
-    return outer;
-  }
+  TRect Place() const { return PlaceOnPage(form_.OuterRect(), area_, view_, keyboard_, typing_); }
 
   TForm& form_;
   const int element_;
   int density_ = 0;
   double text_zoom_ = 1;
-  bool touch_ = false;
   bool keyboard_ = false;
-  // The page's area that the window was fitted to, and what the person sees
-  // of the page now.
+  // What the person sees of the page, the page's area that the window was
+  // fitted to, and the text box the user types in.
+  PageView view_;
   TRect area_;
-  TRect visible_;
-  // The text box the user types in, as web_typing_extent() gives it.
-  int typing_[2] = {0, 0};
+  Typing typing_;
 };
 
 }  // namespace
