@@ -416,7 +416,7 @@ class ReleaseFiles(unittest.TestCase):
                 with self.subTest(program=bits, characteristic=name):
                     self.assertTrue(characteristics & bit)
             # The stack protector's own report, linked in with it. What it
-            # costs the program's size is bench/README.md's to say.
+            # costs the program's size is bench/RESULTS.md's to say.
             self.assertIn(b"stack smashing detected", program)
 
     def test_each_program_imports_only_what_its_oldest_windows_has(self):
