@@ -15,6 +15,7 @@ body), except for the paths that a test has given a fault:
 
 stop() and start() take the host off the network and put it back on the
 same port; a request that nginx does not answer is dropped unanswered.
+busy() says how many requests the host is answering at the moment.
 """
 
 import http.client
@@ -51,6 +52,8 @@ class FaultyHost:
         self.port = free_port()
         self.released = threading.Event()
         self.httpd = None
+        self._lock = threading.Lock()
+        self._busy = 0
         self.start()
 
     def url(self, path=""):
@@ -80,7 +83,20 @@ class FaultyHost:
         self.released.set()
         self.stop()
 
+    def busy(self):
+        with self._lock:
+            return self._busy
+
     def answer(self, request):
+        with self._lock:
+            self._busy += 1
+        try:
+            self._answer(request)
+        finally:
+            with self._lock:
+                self._busy -= 1
+
+    def _answer(self, request):
         path = urllib.parse.urlsplit(request.path).path
         fault = self.faults.get(path)
         if isinstance(fault, Redirect):

@@ -127,6 +127,16 @@ class CopiedPageTest(PageTest):
         if then:
             self.driver.get(self.host.url(then))
 
+    def go_offline(self):
+        """Takes the host off the network once the page has nothing of it in
+        flight: the page is left, and the host has answered what it was
+        asked. Stopped in the middle of a request (the app's manifest, which
+        the page links once its window is shown), the host would reset it,
+        and the page's console would say so."""
+        self.driver.get("about:blank")
+        wait_until(lambda: self.host.busy() == 0, 10, "the host to answer what it was asked")
+        self.host.stop()
+
     def open_app(self, path=None):
         self.driver.get(self.page_url(path))
         self.js(PAGE_HELPERS)
@@ -174,8 +184,8 @@ class OfflineTest(CopiedPageTest):
 
     def test_after_one_visit_it_starts_with_no_server(self):
         self.wait_kept()
-        self.host.stop()
-        self.driver.refresh()
+        self.go_offline()
+        self.driver.get(self.page_url())
         self.js(PAGE_HELPERS)
         wait_until(lambda: self.js("return vk.shown()"), 20, "the window from the store")
         self.assertEqual(MEASURED, self.answer())
@@ -252,7 +262,7 @@ class RedirectingHostTest(CopiedPageTest):
         for path in ("app/index.html", "app/"):
             self.open_app(path)
         self.wait_kept()
-        self.host.stop()
+        self.go_offline()
         for path in ("app/index.html", "app/"):
             with self.subTest(path=path):
                 self.open_app(path)
@@ -278,7 +288,7 @@ class TwoBuildsTest(CopiedPageTest):
             self.assertEqual(build, self.build())
             self.wait_kept()
         self.assertEqual(2, len(self.stores()), self.stores())
-        self.host.stop()
+        self.go_offline()
         for path, build in (("app/", "A"), ("", "B")):
             with self.subTest(path=path):
                 self.close_app(then=None)
@@ -304,7 +314,7 @@ class ClearedStoreTest(CopiedPageTest):
         self.assertEqual([], self.stores())
         self.open_app()
         wait_until(lambda: self.kept(store) == files, 20, "the store to be filled again")
-        self.host.stop()
+        self.go_offline()
         self.close_app(then=None)
         self.open_app()
         self.assertEqual(MEASURED, self.answer())
