@@ -40,10 +40,6 @@ class TForm : public TWinControl {
   int PixelsPerInch() const override;
   int TextPixelsPerInch() const override;
 
-  // The height of a line of the form's font, in the layout's pixels, as the
-  // layout gives it (TextHeight); 0 where it gives none, and the form then
-  // never scales for a person's larger text.
-  int TextHeight() const { return text_height_; }
   // What the form's font measures where the toolkit draws its text
   // text_zoom times as large as asked (FormPeer::TextZoom()): the layout's
   // text height, scaled and rounded to a whole pixel.
@@ -111,6 +107,9 @@ class TForm : public TWinControl {
   void LoadChild(const LayoutObject& object, const HandlerLookup& handlers);
 
   TPosition position_ = poDesigned;
+  // The height of a line of the form's font, in the layout's pixels, as the
+  // layout gives it (TextHeight); 0 where it gives none, and the form then
+  // never scales for a person's larger text.
   int text_height_ = 0;
   TNotifyEvent on_create_;
   std::map<std::string, std::function<bool(TComponent*)>> fields_;

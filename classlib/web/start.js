@@ -60,8 +60,9 @@ function showStartFailure(text, retryHelps) {
   failed = true;
   clearTimeout(deadline);
   var parts = [paragraph(text)];
+  var retry = null;
   if (retryHelps !== false) {
-    var retry = document.createElement("button");
+    retry = document.createElement("button");
     retry.type = "button";
     retry.textContent = "重试";
     retry.addEventListener("click", function() { location.reload(); });

@@ -47,9 +47,10 @@ ULONGLONG WINAPI TickCount64() {
 // it leads to the clock above. The 64-bit build's oldest Windows, 7, has the
 // function.
 #if defined(__i386__)
+using TickCountFunction = ULONGLONG(WINAPI*)();
 extern "C" {
-ULONGLONG(WINAPI* velkaro_tick_count_64_import)
-() __asm__("__imp__GetTickCount64@0") = classlib::win32::TickCount64;
+TickCountFunction velkaro_tick_count_64_import __asm__("__imp__GetTickCount64@0") =
+    classlib::win32::TickCount64;
 }
 #endif
 

@@ -7,7 +7,10 @@ or browser of its own behind. Where the test ends as it should, it ends its
 children itself, as before."""
 
 import ctypes
+import os
 import signal
+import subprocess
+import sys
 
 PR_SET_PDEATHSIG = 1
 _libc = ctypes.CDLL(None, use_errno=True)
@@ -43,15 +46,12 @@ def guard(pids):
     """For processes that another program started, such as the browser a
     driver starts: a guard process that kills them once the test's process is
     gone. Kill the guard (its kill()) once they have ended as they should."""
-    import subprocess
-    import sys
     return subprocess.Popen([sys.executable, "-c", _GUARD, *map(str, pids)],
                             stdin=subprocess.DEVNULL, preexec_fn=_guard_setup)
 
 
 def processes_with_argument(argument):
     """The processes whose command line has this argument, as /proc has them."""
-    import os
     found = []
     for name in os.listdir("/proc"):
         if not name.isdigit():

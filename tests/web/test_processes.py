@@ -19,7 +19,7 @@ from test_page import PAGE
 
 # Started as the test would start it; says "ready" once the engine runs.
 CHILD = """
-import importlib, sys, time
+import importlib, sys
 engine = getattr(importlib.import_module(sys.argv[1]), sys.argv[2])(sys.argv[3])
 print("ready", flush=True)
 sys.stdin.read()
