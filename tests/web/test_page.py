@@ -382,28 +382,50 @@ class SlowProcessorTest(PauseTest):
     turns while the window's controls are made, and the program goes on
     from each as before. Chromium slows the page in bursts, and on a busy
     machine a burst may run at full speed: so each element the page makes
-    also takes 4 ms, and ten controls outlast a turn on any machine."""
+    also takes 4 ms, and ten controls outlast a turn on any machine.
 
-    # Counts the browser's turns (a message to itself, again and again), and
-    # notes the turn in which each control came onto the page.
+    Each of the program's turns is timed on the page's clock, which is the
+    program's: a load on the machine makes the program slower, never its
+    turns shorter than 10 ms or longer than 10 ms and the control it is
+    making."""
+
+    # Notes, on the page's clock, when the program resumes and hands the
+    # thread back, and each element it makes or places in between.
     page_script = PauseTest.page_script + """
-            window.vkTurns = {count: 0, controls: []};
-            const turns = new MessageChannel();
-            turns.port1.onmessage = () => {
-              vkTurns.count++;
-              if (!vkTimes.shown) turns.port2.postMessage(null);
-            };
-            turns.port2.postMessage(null);
-            new MutationObserver(records => records.forEach(record => record.addedNodes.forEach(
-                node => node.matches && node.matches('.web-control') &&
-                        vkTurns.controls.push([vkTurns.count, performance.now()]))))
-              .observe(document, {subtree: true, childList: true});
+            window.vkTurns = {log: []};
             const createElement = Document.prototype.createElement;
             Document.prototype.createElement = function () {
               const until = performance.now() + 4;
               while (performance.now() < until);
-              return createElement.apply(this, arguments);
+              const element = createElement.apply(this, arguments);
+              vkTurns.log.push(['make', until - 4, element]);
+              return element;
             };
+            // The program hands the thread back to the browser by a message
+            // to itself on a channel of its own, and resumes when it comes;
+            // the text it gives each element in between is noted too.
+            const Channel = MessageChannel;
+            const onmessage = Object.getOwnPropertyDescriptor(MessagePort.prototype, 'onmessage');
+            window.MessageChannel = function () {
+              const channel = new Channel();
+              const post = channel.port2.postMessage;
+              channel.port2.postMessage = function () {
+                vkTurns.log.push(['hand back', performance.now()]);
+                return post.apply(this, arguments);
+              };
+              Object.defineProperty(channel.port1, 'onmessage', {set(handler) {
+                onmessage.set.call(this, function () {
+                  vkTurns.log.push(['resume', performance.now()]);
+                  return handler.apply(this, arguments);
+                });
+              }});
+              return channel;
+            };
+            const data = Object.getOwnPropertyDescriptor(CharacterData.prototype, 'data');
+            Object.defineProperty(CharacterData.prototype, 'data', {set(value) {
+              vkTurns.log.push(['show text', performance.now()]);
+              data.set.call(this, value);
+            }, get: data.get});
         """
 
     @classmethod
@@ -413,15 +435,44 @@ class SlowProcessorTest(PauseTest):
             cls.browser.driver.execute_cdp_cmd("Emulation.setCPUThrottlingRate", {"rate": 20})
 
     def test_the_window_is_made_in_turns_and_then_works(self):
-        made = self.js("return vkTurns.controls")
-        self.assertEqual(len(self.js("return vk.controls()")), len(made))
-        # The turn in which the page saw each control, and when, in ms from the first.
-        turns = [(turn, round(moment - made[0][1], 1)) for turn, moment in made]
-        self.assertGreater(len({turn for turn, _ in turns}), 1,
-                           "every control was made in one turn: %r" % turns)
         times = self.js("return vkTimes")
         self.assertGreaterEqual(times["shown"] - times["ready"], 200)
+        self.check_turn_lengths(self.js(
+            "return vkTurns.log.map(([what, moment, element]) => [element &&"
+            " element.classList.contains('web-control') ? 'control' : what, moment])"))
         self.assertEqual(MEASURED, self.answer())
+
+    def check_turn_lengths(self, log):
+        """The program hands the thread back only once it has run 10 ms, and
+        once it has, starts no further control before it does."""
+        turns = []
+        for what, moment in log:
+            if what == "resume":
+                turns.append({"resumed": moment, "work": [], "handed back": None})
+            elif turns and turns[-1]["handed back"] is None:
+                if what == "hand back":
+                    turns[-1]["handed back"] = moment
+                else:
+                    turns[-1]["work"].append((what, moment))
+        self.assertEqual(len(self.js("return vk.controls()")),
+                         sum(what == "control" for what, _ in log))
+        made = [turn for turn in turns if any(what == "control" for what, _ in turn["work"])]
+        self.assertGreater(len(made), 1, "every control was made in one turn: %r" % log)
+        for turn in made:
+            if turn["handed back"] is not None:
+                self.assertGreaterEqual(turn["handed back"] - turn["resumed"], 10,
+                                        "a turn handed back early: %r" % turn)
+            # The program reads its clock after it resumes and before it does
+            # anything on the page: so its first step is no later than the
+            # start of its turn, and a step 10 ms after that is too late to
+            # be followed by another control.
+            work = turn["work"]
+            first = work[0][1]
+            last_control = max(i for i, (what, _) in enumerate(work) if what == "control")
+            for what, moment in work[:last_control]:
+                done = moment + (4 if what in ("make", "control") else 0)
+                self.assertLess(done - first, 10, "a control was begun after the turn "
+                                "had run 10 ms: %r" % turn)
 
 
 class AreaTest(PageTest):
