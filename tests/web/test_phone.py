@@ -249,20 +249,45 @@ class ZoomedPhoneTest(FitTest):
         wait_until(lambda: self.js("return visualViewport.scale") == scale, 10,
                    "the page zoomed %gx" % scale)
 
+    def pan(self, right, down):
+        """Pans the zoomed page as a wheel or a finger would, and waits for it."""
+        before = self.js("return [visualViewport.offsetLeft, visualViewport.offsetTop]")
+        self.driver.execute_cdp_cmd("Input.synthesizeScrollGesture", {
+            "x": 10, "y": 10, "xDistance": -right, "yDistance": -down,
+            "gestureSourceType": "mouse"})
+        wait_until(lambda: self.js("return [visualViewport.offsetLeft, visualViewport.offsetTop]")
+                   != before, 10, "the page panned")
+
+    def assert_box_centred(self):
+        wait_until(lambda: self.js("return vk.boxCentred()"), 10, "the box centred in view")
+
     def test_the_box_opens_wholly_in_view_of_a_zoomed_page(self):
         before = self.window_rect()
         self.zoom(2)
         self.assertEqual([0, 0, 195, 422], self.js("return vk.view()"))
-        # 计算面积 is out of the zoomed view: the keys reach it.
         K = self.keyboard()
-        self.actions().key_down(K.SHIFT).send_keys(K.TAB).key_up(K.SHIFT).perform()
-        self.assertEqual(AREA, self.active_text())
+        # Where the person has panned to, and so sees: the top left quarter,
+        # the middle, the bottom right.
+        for pan, view in [((0, 0), [0, 0]), ((100, 200), [100, 200]), ((300, 500), [195, 422])]:
+            with self.subTest(pan=pan):
+                if pan != (0, 0):
+                    self.pan(pan[0] - self.js("return visualViewport.offsetLeft"),
+                             pan[1] - self.js("return visualViewport.offsetTop"))
+                self.assertEqual(view + [195, 422], self.js("return vk.view()"))
+                # 计算面积 may be out of the zoomed view: the keyboard reaches it.
+                self.js("arguments[0].focus({preventScroll: true})", self.element(AREA))
+                self.keys(K.ENTER)
+                self.wait_for_box()
+                self.assert_box_centred()
+                self.assertEqual(MEASURED, self.box_text())
+                self.assertEqual(before, self.window_rect())
+                self.keys(K.ESCAPE)
+                self.wait_box_gone()
+        # Panned with the box open, the box follows what is in view.
         self.keys(K.ENTER)
         self.wait_for_box()
-        self.assertTrue(self.js("return vk.boxCentred()"), "the box %s is not centred in %s" % (
-            self.js("return vk.rect(vk.box())"), self.js("return vk.view()")))
-        self.assertEqual(MEASURED, self.box_text())
-        self.assertEqual(before, self.window_rect())
+        self.pan(-150, -300)
+        self.assert_box_centred()
         self.tap(self.js("return vk.box().querySelector('.web-box-ok')"))
         self.wait_box_gone()
         self.zoom(1)
