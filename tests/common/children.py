@@ -23,14 +23,29 @@ def die_with_parent():
 
 
 # The guard: it waits, doing nothing, for the signal that its parent's end
-# sends it, then ends the processes it guards. SIGTERM is blocked from before
-# the guard runs, so that it is never lost.
+# sends it, then ends the processes it guards: those it was given by number,
+# and with --environment ENTRY every process whose environment has ENTRY.
+# SIGTERM is blocked from before the guard runs, so that it is never lost.
 _GUARD = """
 import os, signal, sys
 signal.sigwait({signal.SIGTERM})
-for pid in sys.argv[1:]:
+arguments = sys.argv[1:]
+pids = set()
+if arguments[:1] == ["--environment"]:
+    entry = arguments[1].encode()
+    arguments = arguments[2:]
+    for name in filter(str.isdigit, os.listdir("/proc")):
+        try:
+            with open("/proc/%s/environ" % name, "rb") as environ:
+                if entry in environ.read().split(b"\\0"):
+                    pids.add(int(name))
+        except OSError:
+            pass  # gone meanwhile, or not ours to read
+pids.update(int(pid) for pid in arguments)
+pids.discard(os.getpid())
+for pid in pids:
     try:
-        os.kill(int(pid), signal.SIGKILL)
+        os.kill(pid, signal.SIGKILL)
     except ProcessLookupError:
         pass
 """
@@ -42,11 +57,15 @@ def _guard_setup():
         raise OSError(ctypes.get_errno(), "prctl(PR_SET_PDEATHSIG) failed")
 
 
-def guard(pids):
+def guard(pids=(), environment=None):
     """For processes that another program started, such as the browser a
-    driver starts: a guard process that kills them once the test's process is
-    gone. Kill the guard (its kill()) once they have ended as they should."""
-    return subprocess.Popen([sys.executable, "-c", _GUARD, *map(str, pids)],
+    driver starts or the buses and servers that a session starts on demand:
+    a guard process that kills them once the test's process is gone. They
+    are given by number, or by an entry of the environment that they all
+    inherit ("HOME=/tmp/...", say). Kill the guard (its kill()) once they
+    have ended as they should."""
+    marked = ["--environment", environment] if environment else []
+    return subprocess.Popen([sys.executable, "-c", _GUARD, *marked, *map(str, pids)],
                             stdin=subprocess.DEVNULL, preexec_fn=_guard_setup)
 
 
@@ -63,4 +82,22 @@ def processes_with_argument(argument):
             continue  # gone meanwhile
         if argument.encode() in arguments:
             found.append(int(name))
+    return found
+
+
+def processes_with_environment(entry):
+    """The living processes whose environment has this entry ("NAME=value"),
+    as /proc has them: those that are gone but not yet waited for are not."""
+    found = []
+    needle = entry.encode()
+    for name in filter(str.isdigit, os.listdir("/proc")):
+        try:
+            with open(os.path.join("/proc", name, "environ"), "rb") as file:
+                if needle not in file.read().split(b"\0"):
+                    continue
+            with open(os.path.join("/proc", name, "stat"), "rb") as stat:
+                if stat.read().rsplit(b")", 1)[1].split()[0] != b"Z":
+                    found.append(int(name))
+        except OSError:
+            continue  # gone meanwhile, or not ours to read
     return found

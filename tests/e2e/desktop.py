@@ -13,7 +13,7 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "common"))
-from children import die_with_parent  # noqa: E402
+from children import die_with_parent, guard  # noqa: E402
 
 DEADLINE = 10.0  # seconds to wait for anything that should happen
 PROGRAM = os.environ.get("VELKARO", os.path.join(os.path.dirname(__file__), "../../build/velkaro"))
@@ -93,11 +93,20 @@ class Rect:
         return f"{self.x},{self.y} {self.width}x{self.height}"
 
 
+def guard_home(home):
+    """Every process started on a test's desktop has the desktop's home, and
+    so does each one that they start in turn: the D-Bus sessions, the
+    accessibility bus and its registry, XWayland. Should the test's process
+    be killed, they are killed with it."""
+    return guard(environment="HOME=" + home)
+
+
 class VirtualDesktop:
     """An X server of its own, with a window manager or without one."""
 
     def __init__(self, window_manager=True, size="1024x768"):
         self.home = tempfile.mkdtemp(prefix="velkaro-e2e-")
+        self.guard = guard_home(self.home)
         read_end, write_end = os.pipe()
         # -noreset: by default the server resets whenever its last client
         # leaves, and turns away whoever connects meanwhile.
@@ -144,6 +153,9 @@ class VirtualDesktop:
             if process:
                 process.terminate()
                 process.wait()
+        # Whatever the desktop's programs left running ends too.
+        self.guard.terminate()
+        self.guard.wait()
         shutil.rmtree(self.home, ignore_errors=True)
 
     def run(self, *command):
@@ -215,6 +227,7 @@ class MutterDesktop(VirtualDesktop):
 
     def __init__(self):
         self.home = tempfile.mkdtemp(prefix="velkaro-wayland-")
+        self.guard = guard_home(self.home)
         self.xvfb = self.window_manager = None
         runtime = os.path.join(self.home, "runtime")
         os.mkdir(runtime, 0o700)
@@ -264,6 +277,9 @@ class MutterDesktop(VirtualDesktop):
         except subprocess.TimeoutExpired:
             os.killpg(self.compositor.pid, signal.SIGKILL)
             self.compositor.wait()
+        # Whatever the desktop's programs left running ends too.
+        self.guard.terminate()
+        self.guard.wait()
         shutil.rmtree(self.home, ignore_errors=True)
 
 

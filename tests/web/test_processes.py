@@ -15,6 +15,7 @@ import unittest
 import uuid
 
 from browser import wait_until
+from children import processes_with_environment
 from test_page import PAGE
 
 # Started as the test would start it; says "ready" once the engine runs.
@@ -28,20 +29,7 @@ sys.stdin.read()
 
 def marked(mark):
     """The processes whose environment has the mark."""
-    found = []
-    needle = ("VELKARO_TEST_MARK=" + mark).encode()
-    for name in os.listdir("/proc"):
-        if not name.isdigit():
-            continue
-        try:
-            with open(os.path.join("/proc", name, "environ"), "rb") as file:
-                if needle in file.read().split(b"\0"):
-                    with open(os.path.join("/proc", name, "stat"), "rb") as stat:
-                        if stat.read().rsplit(b")", 1)[1].split()[0] != b"Z":
-                            found.append(int(name))
-        except OSError:
-            continue  # gone meanwhile, or not ours to read
-    return found
+    return processes_with_environment("VELKARO_TEST_MARK=" + mark)
 
 
 class KilledTestTest(unittest.TestCase):
