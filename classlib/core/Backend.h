@@ -15,13 +15,15 @@
 // finds by the control's class in a table of PeerKind rows (Controls.h).
 //
 // What a backend calls back into the core, and when:
-// - TControl::Click(): when the user clicks a button or a label, presses a
-//   focused button with Space or Enter, or an assistive technology invokes
-//   the control's default action. Called from the message loop, never from
-//   inside another core call.
-// - TForm::Close(): when the user closes the window (its close box, its
-//   system menu, Alt+F4), after the backend has hidden it. Closing the main
-//   form ends the program.
+// - ReportInput() (Input.h): whatever the person does to a control, with
+//   what it carries. A click, when the user clicks a button or a label,
+//   presses a focused button with Space or Enter, or an assistive technology
+//   invokes the control's default action; a close, for the form, when the
+//   user closes the window (its close box, its system menu, Alt+F4), after
+//   the backend has hidden it. Called from the message loop, never from
+//   inside another core call. Each control's peer reads its own widget's
+//   notifications and says what they are; which handler runs is the core's
+//   to decide.
 // - FailStart(): from Backend::CheckDisplay() or Backend::Start() when the
 //   toolkit cannot start, with what failed. It does not return.
 // - DisplayLost(): when the connection to the display breaks (the display

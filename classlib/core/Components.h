@@ -2,6 +2,8 @@
 
 #include <functional>
 #include <string>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "classlib/core/Layout.h"
@@ -15,8 +17,25 @@ class TObject {
   virtual const char* ClassName() const = 0;
 };
 
-// An event handler; Sender is the object the event happened to.
-using TNotifyEvent = std::function<void(TObject* Sender)>;
+class TApplication;
+
+// An event handler; Sender is the object the event happened to. A program
+// gives one to a control; only the class library runs it, and always
+// through one function (TApplication::RunHandler), so that a handler's wait
+// on the page (a pause, a message box) has one way there that the page's
+// list of waiting calls names. A kind of control says which handler its
+// input runs (TControl::TakeInput) and never runs one itself: it cannot.
+class TNotifyEvent {
+ public:
+  TNotifyEvent() = default;
+  template <class Function, class = std::enable_if_t<std::is_invocable_v<Function&, TObject*>>>
+  TNotifyEvent(Function function) : function_(std::move(function)) {}  // NOLINT: as assigned
+  explicit operator bool() const { return static_cast<bool>(function_); }
+
+ private:
+  friend class TApplication;
+  std::function<void(TObject* Sender)> function_;
+};
 
 // Finds a handler of the form by its name; throws LayoutError when there is none.
 using HandlerLookup = std::function<TNotifyEvent(const std::string& name, int line)>;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "classlib/core/Forms.h"
 #include "classlib/core/Text.h"
 
 namespace classlib {
@@ -55,7 +56,10 @@ TControl::TControl(TComponent* owner) : TComponent(owner) {
   });
 }
 
-TControl::~TControl() { SetParent(nullptr); }
+TControl::~TControl() {
+  TApplication::ForgetInput(*this);
+  SetParent(nullptr);
+}
 
 void TControl::SetBounds(int left, int top, int width, int height) {
   left_ = left;
@@ -114,8 +118,10 @@ void TControl::ParentFontChanged(const TFont& parent_font) {
   applying_parent_font_ = false;
 }
 
-void TControl::Click() {
-  if (on_click_) on_click_(this);
+void TControl::Click() { TApplication::RunHandler(on_click_, this); }
+
+const TNotifyEvent* TControl::TakeInput(const ControlInput& input) {
+  return input.kind == ControlInput::Kind::Click ? &on_click_ : nullptr;
 }
 
 std::string TControl::AccessibleName() const { return TrimBlanks(caption_); }

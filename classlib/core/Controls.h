@@ -10,6 +10,7 @@
 #include "classlib/core/Components.h"
 #include "classlib/core/Graphics.h"
 #include "classlib/core/Handles.h"
+#include "classlib/core/Input.h"
 
 namespace classlib {
 
@@ -63,8 +64,14 @@ class TControl : public TComponent {
 
   const TNotifyEvent& OnClick() const { return on_click_; }
   void SetOnClick(TNotifyEvent handler) { on_click_ = std::move(handler); }
-  // Runs the OnClick handler, if there is one. Backends call it for a click.
+  // Runs the OnClick handler, if there is one, now, as a click would.
   virtual void Click();
+
+  // Takes what the person did to the control (Input.h): settles what it
+  // changes, and returns the handler that it runs, or null. A click runs
+  // OnClick; a kind of control that takes other input says here what it
+  // means.
+  virtual const TNotifyEvent* TakeInput(const ControlInput& input);
 
   // What assistive technology announces the control as: by default its
   // caption without the blanks that only pad it on screen.

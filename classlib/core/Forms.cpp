@@ -73,7 +73,7 @@ void TForm::Load() {
   struct Created {
     ~Created() { forms_being_created.pop_back(); }
   } created;
-  on_create_(this);
+  TApplication::RunHandler(on_create_, this);
 }
 
 bool TForm::CreatePendingPeers() {
@@ -193,6 +193,11 @@ void TForm::Show() {
 
 void TForm::Close() {
   if (Application->MainForm() == this) Application->Terminate();
+}
+
+const TNotifyEvent* TForm::TakeInput(const ControlInput& input) {
+  if (input.kind == ControlInput::Kind::Close) Close();
+  return nullptr;
 }
 
 // The layout reader makes forms only at the top of a layout.

@@ -78,6 +78,8 @@ class TForm : public TWinControl {
   static bool CreatePendingPeers();
   // Closing the application's main form ends the application.
   void Close();
+  // The window's close box closes the form.
+  const TNotifyEvent* TakeInput(const ControlInput& input) override;
 
   FormPeer* Peer() const { return static_cast<FormPeer*>(TControl::Peer()); }
 
@@ -152,7 +154,21 @@ class TApplication final : public TComponent {
   void SetTitle(const std::string& title) { title_ = title; }
   TForm* MainForm() const { return main_form_; }
 
+  // What the person did to the control (Input.h): queued, and run with
+  // whatever was queued before it, unless a handler runs now, which then
+  // runs them once it returns. Backends call it from their message loop; it
+  // is the only way their input reaches a handler.
+  static void ReportInput(TControl& control, const ControlInput& input);
+  // Forgets the control's input that is still queued: it is going away.
+  static void ForgetInput(const TControl& control);
+
  private:
+  friend class TControl;  // Click()
+  friend class TForm;     // OnCreate
+
+  // Runs a handler, if there is one, with its sender: every handler runs
+  // through here.
+  static void RunHandler(const TNotifyEvent& handler, TObject* sender);
   void Adopt(TForm* form);
 
   std::string title_;

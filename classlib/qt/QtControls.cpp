@@ -142,7 +142,8 @@ class QtButton final : public QtControlPeer<ButtonPeer, ButtonWidget> {
  public:
   QtButton(TButton& button, QWidget* client) : button_(button) {
     widget_ = new ButtonWidget(client);
-    QObject::connect(widget_, &QPushButton::clicked, [&button] { button.Click(); });
+    QObject::connect(widget_, &QPushButton::clicked,
+                     [&button] { TApplication::ReportInput(button, {ControlInput::Kind::Click}); });
   }
 
   void Update() override {
@@ -285,7 +286,7 @@ void LabelWidget::mouseReleaseEvent(QMouseEvent* event) {
   const bool clicked =
       pressed_ && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
   pressed_ = false;
-  if (clicked) label_.Click();
+  if (clicked) Click();
 }
 
 // The kinds of control that the backend shows.

@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "classlib/core/Controls.h"
+#include "classlib/core/Forms.h"
 
 namespace classlib::qt {
 
@@ -30,7 +31,8 @@ class LabelWidget final : public QLabel {
  public:
   LabelWidget(TLabel& label, QWidget* parent);
   const TLabel& Label() const { return label_; }
-  void Click() { label_.Click(); }
+  // The person clicked the label, or had it clicked.
+  void Click() { TApplication::ReportInput(label_, {ControlInput::Kind::Click}); }
 
  protected:
   void mousePressEvent(QMouseEvent* event) override;

@@ -71,7 +71,7 @@ class FormWindow final : public QMainWindow {
 
   void closeEvent(QCloseEvent* event) override {
     event->accept();
-    form_.Close();
+    TApplication::ReportInput(form_, {ControlInput::Kind::Close});
   }
 
  private:

@@ -61,7 +61,7 @@ class WebBackend final : public Backend {
   }
 
   std::unique_ptr<ControlPeer> CreateControlPeer(TControl& control, FormPeer& form) override {
-    return CreateWebPeer(control, WindowElement(form));
+    return CreateWebPeer(control, ElementOf(form));
   }
 
   // The page's thread is the program's only for a moment at a time: once it
@@ -78,12 +78,14 @@ class WebBackend final : public Backend {
     quit_ = false;
     while (!quit_) {
       int kind = 0;
-      const int element = web_next_input(&kind);
+      int data = 0;
+      const int element = web_next_input(&kind, &data);
       Resumed();
+      ControlInput input;
       if (kind == kWebViewChanged)
         NotifyViewChanged();
-      else if (WebPeer* peer = PeerOfElement(element))
-        peer->Input(kind);
+      else if (WebPeer* peer = PeerOfElement(element); peer && peer->TakeInput(kind, data, input))
+        TApplication::ReportInput(peer->Control(), input);
     }
   }
 

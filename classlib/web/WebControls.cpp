@@ -31,10 +31,15 @@ class WebControlPeer : public Base, public WebPeer {
     UnregisterElement(element_);
     web_remove(element_);
   }
-  void* NativeHandle() const override { return reinterpret_cast<void*>(element_); }
+  // Opaque: nothing on the page takes a handle.
+  void* NativeHandle() const override { return const_cast<WebControlPeer*>(this); }
   void SetFocus() override { web_focus(element_); }
-  void Input(int kind) override {
-    if (kind == kWebClick) control_.Click();
+  TControl& Control() const override { return control_; }
+  int Element() const override { return element_; }
+  bool TakeInput(int kind, int, ControlInput& input) override {
+    if (kind != kWebClick) return false;
+    input = {ControlInput::Kind::Click};
+    return true;
   }
 
  protected:
@@ -133,6 +138,9 @@ WebPeer* PeerOfElement(int element) {
 void RegisterElement(int element, WebPeer* peer) { Elements()[element] = peer; }
 
 void UnregisterElement(int element) { Elements().erase(element); }
+
+// Every peer of this backend is a WebPeer.
+int ElementOf(const ControlPeer& peer) { return dynamic_cast<const WebPeer&>(peer).Element(); }
 
 void NotifyViewChanged() {
   for (const auto& [element, peer] : Elements()) peer->ViewChanged();

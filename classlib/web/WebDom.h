@@ -79,8 +79,9 @@ char* web_text_of(int control, int* length);
 void web_set_text(int control, const char* text, int length);
 
 // Waits for the user's next input: returns the element's number and sets its
-// kind. Asynchronous: the program waits in it while the browser runs.
-int web_next_input(int* kind);
+// kind and what it carries (0 where nothing). Asynchronous: the program
+// waits in it while the browser runs.
+int web_next_input(int* kind, int* data);
 
 // The message box: a modal dialog, placed by web_place_box once its size
 // (web_box_size) is known. web_wait_box returns 0 when the user has dismissed it, 1 when the

@@ -12,11 +12,11 @@ mergeInto(LibraryManager.library, {
     var web = {elements: [null], queue: [], wake: null, box: null, boxWaiter: null, icon: ""};
     web.input = {click: click, closeBox: close_box, viewChanged: view_changed};
     Module.web = web;
-    // Input is only queued here, an element and a kind; the program takes it
-    // from the queue when it is ready for it, as a desktop program takes its
-    // messages.
-    web.push = function(element, kind) {
-      web.queue.push([element, kind]);
+    // Input is only queued here, an element, a kind and what it carries;
+    // the program takes it from the queue when it is ready for it, as a
+    // desktop program takes its messages.
+    web.push = function(element, kind, data) {
+      web.queue.push([element, kind, data || 0]);
       if (web.wake) {
         var wake = web.wake;
         web.wake = null;
@@ -272,24 +272,28 @@ mergeInto(LibraryManager.library, {
   },
 
   // The kinds of control the page makes, by the names their peers give: the
-  // element that shows one, whether a click on it is the control's click,
-  // whether it answers to a touch target larger than itself, and whether the
-  // person types in it, its text then being the element's value. Nothing
-  // else on the page tells the kinds apart.
+  // element that shows one; the input the program hears of from it, by the
+  // event that it comes as, each as [kind of input, what it carries] or null
+  // for none; whether it answers to a touch target larger than itself; and
+  // whether the person types in it, its text then being the element's value.
+  // make() finishes an element that has its number. Nothing else on the page
+  // tells the kinds apart.
   $webControlKinds: {
     "label": {tag: "span", className: "web-label"},
     // A link is its program handler, which opens what it opens when the
     // person clicks it: it has no address of its own for the browser to go
     // to. As on the desktop, Tab passes it by.
     "link": {
-      tag: "a", className: "web-label web-link", clicks: true, touchTarget: true,
+      tag: "a", className: "web-label web-link", touchTarget: true,
+      inputs: {click: function(web) { return [web.input.click, 0]; }},
       make: function(element) {
         element.setAttribute("role", "link");
         element.tabIndex = -1;
       },
     },
     "button": {
-      tag: "button", className: "web-button", clicks: true,
+      tag: "button", className: "web-button",
+      inputs: {click: function(web) { return [web.input.click, 0]; }},
       make: function(element) { element.type = "button"; },
     },
     "text box": {
@@ -307,14 +311,18 @@ mergeInto(LibraryManager.library, {
     var element = document.createElement(kind.tag);
     element.className = "web-control " + kind.className + (kind.touchTarget ? " web-target" : "");
     element.webKind = kind;
-    if (kind.make) kind.make(element);
     // The text a control shows is a node of its own: an update changes it,
     // and nothing else the element holds.
     if (!kind.typing) element.webText = element.appendChild(document.createTextNode(""));
-    web.elements[window].webClient.appendChild(element);
     var id = web.add(element);
-    if (kind.clicks)
-      element.addEventListener("click", function() { web.push(id, web.input.click); });
+    Object.keys(kind.inputs || {}).forEach(function(type) {
+      element.addEventListener(type, function(event) {
+        var input = kind.inputs[type](web, event, element);
+        if (input) web.push(id, input[0], input[1]);
+      });
+    });
+    if (kind.make) kind.make(element, id);
+    web.elements[window].webClient.appendChild(element);
     return id;
   },
 
@@ -427,12 +435,13 @@ mergeInto(LibraryManager.library, {
     });
   },
 
-  web_next_input: function(kind) {
+  web_next_input: function(kind, data) {
     return Asyncify.handleAsync(async function() {
       var web = Module.web;
       if (!web.queue.length) await new Promise(function(resolve) { web.wake = resolve; });
       var input = web.queue.shift();
       HEAP32[kind >> 2] = input[1];
+      HEAP32[data >> 2] = input[2];
       return input[0];
     });
   },

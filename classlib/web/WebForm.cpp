@@ -1,5 +1,4 @@
 #include <algorithm>
-#include <cstdint>
 #include <vector>
 
 #include "classlib/web/WebDom.h"
@@ -35,8 +34,10 @@ class WebForm final : public FormPeer, public WebPeer {
     web_remove(element_);
   }
 
-  int Element() const { return element_; }
-  void* NativeHandle() const override { return reinterpret_cast<void*>(element_); }
+  TControl& Control() const override { return form_; }
+  int Element() const override { return element_; }
+  // Opaque: nothing on the page takes a handle.
+  void* NativeHandle() const override { return const_cast<WebForm*>(this); }
   // CSS pixels count 96 to the inch: the window's density is its scale times
   // that.
   int PixelsPerInch() const override { return density_; }
@@ -58,8 +59,7 @@ class WebForm final : public FormPeer, public WebPeer {
   // Tab goes round the controls in the core's tab order.
   void Show() override {
     std::vector<int> chain;
-    for (const TWinControl* control : form_.TabList())
-      chain.push_back(static_cast<int>(reinterpret_cast<std::intptr_t>(control->Handle())));
+    for (const TWinControl* control : form_.TabList()) chain.push_back(ElementOf(*control->Peer()));
     web_set_tab_chain(element_, chain.data(), static_cast<int>(chain.size()));
     web_set_page_title(Application->Title().c_str());
     web_show_window(element_);
@@ -67,10 +67,11 @@ class WebForm final : public FormPeer, public WebPeer {
 
   // The close box closes the window as a desktop's does: hidden first, then
   // the form decides what closing means.
-  void Input(int kind) override {
-    if (kind != kWebCloseBox) return;
+  bool TakeInput(int kind, int, ControlInput& input) override {
+    if (kind != kWebCloseBox) return false;
     web_hide_window(element_);
-    form_.Close();
+    input = {ControlInput::Kind::Close};
+    return true;
   }
 
   void ViewChanged() override {
@@ -118,7 +119,5 @@ class WebForm final : public FormPeer, public WebPeer {
 }  // namespace
 
 std::unique_ptr<FormPeer> CreateWebForm(TForm& form) { return std::make_unique<WebForm>(form); }
-
-int WindowElement(FormPeer& form) { return static_cast<WebForm&>(form).Element(); }
 
 }  // namespace classlib::web

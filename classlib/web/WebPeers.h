@@ -11,14 +11,24 @@
 
 namespace classlib::web {
 
-// What the message loop hands a peer: the user's input on its element.
+// What the message loop asks of a peer. A control's or a window's handle is
+// no element number: the page finds a peer's element through the peer.
 class WebPeer {
  public:
   virtual ~WebPeer() = default;
-  virtual void Input(int kind) = 0;
+  // The control that the peer shows, and the number of its element.
+  virtual TControl& Control() const = 0;
+  virtual int Element() const = 0;
+  // What the page's input on the element (a WebInputKind, and what it
+  // carries) is, for the core; false where it is nothing that the core
+  // hears of.
+  virtual bool TakeInput(int kind, int data, ControlInput& input) = 0;
   // The page's visible area has changed.
   virtual void ViewChanged() {}
 };
+
+// The element of a control or window that the page shows.
+int ElementOf(const ControlPeer& peer);
 
 // The peer whose element has this number, or null once it is gone.
 WebPeer* PeerOfElement(int element);
@@ -34,8 +44,6 @@ std::string CssFont(const TFont& font, int height);
 std::string CssColour(TColor color);
 
 std::unique_ptr<FormPeer> CreateWebForm(TForm& form);
-// The number of the form's window element.
-int WindowElement(FormPeer& form);
 
 // The peer of the control in the window with this number, or null for a
 // class that the page does not show.

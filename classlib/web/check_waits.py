@@ -10,7 +10,8 @@ list leaves out and that is on the stack at a wait ends the page there, so
 the link fails instead when
 
 - a function calls a waiting import (a pause, the wait for input or for the
-  message box, the browser's turn) directly, and the list leaves it out;
+  message box, the browser's turn) directly, or through functions that it
+  calls directly, and the list leaves it out;
 - a pattern of the list instruments nothing: it names a function that is no
   longer there, after a rename, say, and the function it meant is left out.
 
@@ -85,10 +86,19 @@ def main(argv):
     waiting_imports = {name for name in imports if "invoke_" not in name}
     if not waiting_imports:
         problems.append("emscripten named no import that waits: the check has nothing to go by")
-    for waiting_import in sorted(waiting_imports):
-        for caller in sorted(direct_callers.get(waiting_import, ())):
-            if caller not in instrumented:
-                problems.append(f"{caller} waits ({waiting_import}) and is not in the list")
+    # Each function that may wait, with the wait it reaches by direct calls
+    # alone.
+    reaches = {name: name for name in waiting_imports}
+    callees = sorted(reaches)
+    while callees:
+        callee = callees.pop()
+        for caller in sorted(direct_callers.get(callee, ())):
+            if caller not in reaches:
+                reaches[caller] = reaches[callee]
+                callees.append(caller)
+    for name, waits in sorted(reaches.items()):
+        if name not in instrumented and name not in waiting_imports:
+            problems.append(f"{name} waits ({waits}) and is not in the list")
     for pattern in patterns:
         if not any(matcher(pattern).match(name) for name in instrumented):
             problems.append(f"the list's {pattern!r} names no function of the program")

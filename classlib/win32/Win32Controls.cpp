@@ -85,6 +85,13 @@ class Win32Label final : public Win32Control<LabelPeer> {
     return extent;
   }
 
+  // SS_NOTIFY: a click on the label.
+  bool Command(WORD code, ControlInput& input) const override {
+    if (code != STN_CLICKED) return false;
+    input = {ControlInput::Kind::Click};
+    return true;
+  }
+
   // A label paints its background in its own colour, unless it is
   // transparent: then the form's background, painted beneath it, shows
   // through.
@@ -110,6 +117,13 @@ class Win32Button final : public Win32Control<ButtonPeer> {
   void Update() override {
     ShowCaption(button_);
     ShowCommon(button_);
+  }
+
+  // A click, Space, Enter (ClickedByEnter) or the default action.
+  bool Command(WORD code, ControlInput& input) const override {
+    if (code != BN_CLICKED) return false;
+    input = {ControlInput::Kind::Click};
+    return true;
   }
 
   // As the desktop's own dialogs let Enter press the focused button.

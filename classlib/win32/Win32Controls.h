@@ -13,13 +13,21 @@ namespace classlib::win32 {
 class Win32Form;
 
 // What the form's window procedure asks of a control's window, where controls
-// of different kinds answer differently.
+// of different kinds answer differently. The system sends a control's
+// notifications and colour requests to its parent, the form; the form hands
+// each to the control's window, which alone knows what its codes mean (the
+// same number means one thing from a STATIC and another from a LISTBOX).
 class ChildWindow {
  public:
   virtual ~ChildWindow() = default;
+  // What a notification of the window (WM_COMMAND's code) says the person
+  // did, for the core; false where it says nothing that the core hears of.
+  virtual bool Command(WORD /*code*/, ControlInput& /*input*/) const { return false; }
+  // The same for the notifications that come as WM_NOTIFY.
+  virtual bool Notify(const NMHDR& /*header*/, ControlInput& /*input*/) const { return false; }
   // Sets the colours of the window's next painting into the device context
-  // and returns the background's brush (WM_CTLCOLORSTATIC, WM_CTLCOLOREDIT),
-  // or 0 for the system's own colours.
+  // and returns the background's brush (WM_CTLCOLOR*), or 0 for the system's
+  // own colours.
   virtual LRESULT Colours(HDC) const { return 0; }
   // Whether Enter, pressed while the window has the focus, clicks it.
   virtual bool ClickedByEnter() const { return false; }

@@ -145,17 +145,30 @@ LRESULT CALLBACK FormProcedure(HWND window, UINT message, WPARAM wparam, LPARAM 
   // WM_NCDESTROY.
   if (!state) return DefWindowProcW(window, message, wparam, lparam);
   switch (message) {
-    case WM_COMMAND: {
-      const auto child = reinterpret_cast<HWND>(lparam);
-      const int code = HIWORD(wparam);
-      if (child && (code == BN_CLICKED || code == STN_CLICKED)) {
-        if (TControl* control = ChildControl(window, child)) control->Click();
-        return 0;
+    case WM_COMMAND:
+      if (const ControlState* child = ChildState(window, reinterpret_cast<HWND>(lparam))) {
+        ControlInput input;
+        if (child->window->Command(HIWORD(wparam), input)) {
+          TApplication::ReportInput(*child->control, input);
+          return 0;
+        }
+      }
+      break;
+    case WM_NOTIFY: {
+      const auto& header = *reinterpret_cast<const NMHDR*>(lparam);
+      if (const ControlState* child = ChildState(window, header.hwndFrom)) {
+        ControlInput input;
+        if (child->window->Notify(header, input)) {
+          TApplication::ReportInput(*child->control, input);
+          return 0;
+        }
       }
       break;
     }
     case WM_CTLCOLORSTATIC:
     case WM_CTLCOLOREDIT:
+    case WM_CTLCOLORLISTBOX:
+    case WM_CTLCOLORBTN:
       if (const ControlState* child = ChildState(window, reinterpret_cast<HWND>(lparam)))
         if (const LRESULT brush = child->window->Colours(reinterpret_cast<HDC>(wparam)))
           return brush;
@@ -209,7 +222,7 @@ LRESULT CALLBACK FormProcedure(HWND window, UINT message, WPARAM wparam, LPARAM 
     }
     case WM_CLOSE:
       ShowWindow(window, SW_HIDE);
-      state->form->Close();
+      TApplication::ReportInput(*state->form, {ControlInput::Kind::Close});
       return 0;
     case WM_NCDESTROY:
       SetWindowLongPtrW(window, GWLP_USERDATA, 0);
