@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Links a program on the web backend and checks its list of waiting calls.
 
-    check_waits.py --only=PATTERN,PATTERN,... LINK COMMAND...
+    check_waits.py [--waits=PATTERN,...] --only=PATTERN,PATTERN,... LINK COMMAND...
 
 The link runs with -sASYNCIFY_ADVISE, which makes emscripten say, for every
 function that may be on the stack when the program waits, why it thinks so
@@ -12,6 +12,10 @@ the link fails instead when
 - a function calls a waiting import (a pause, the wait for input or for the
   message box, the browser's turn) directly, or through functions that it
   calls directly, and the list leaves it out;
+- the same for the class library's own calls that may wait (--waits: a
+  pause, a message box, a click, which runs a handler), which reach the
+  imports through virtual calls that emscripten cannot follow: so a
+  function of the program's that pauses or clicks fails by name;
 - a pattern of the list instruments nothing: it names a function that is no
   longer there, after a rename, say, and the function it meant is left out.
 
@@ -51,6 +55,10 @@ def matcher(pattern):
 
 
 def main(argv):
+    waits = []
+    if len(argv) > 1 and argv[1].startswith("--waits="):
+        waits = [matcher(pattern) for pattern in argv[1][len("--waits="):].split(",")]
+        argv = argv[:1] + argv[2:]
     if len(argv) < 3 or not argv[1].startswith("--only="):
         sys.exit(__doc__)
     patterns = argv[1][len("--only="):].split(",")
@@ -87,8 +95,10 @@ def main(argv):
     if not waiting_imports:
         problems.append("emscripten named no import that waits: the check has nothing to go by")
     # Each function that may wait, with the wait it reaches by direct calls
-    # alone.
-    reaches = {name: name for name in waiting_imports}
+    # alone. The library's waits are known by name where the optimizer has
+    # left them functions of their own.
+    library_waits = {name for name in instrumented if any(wait.match(name) for wait in waits)}
+    reaches = {name: name for name in waiting_imports | library_waits}
     callees = sorted(reaches)
     while callees:
         callee = callees.pop()
