@@ -25,16 +25,89 @@ void TComponent::DestroyComponents() {
   }
 }
 
-void TComponent::ApplyProperty(const LayoutProperty& property, const HandlerLookup&) {
-  throw LayoutError(property.line,
-                    std::string(ClassName()) + " has no property '" + property.name + "'");
+namespace {
+
+[[noreturn]] void ThrowWrongKind(const LayoutProperty& property, std::string_view expected) {
+  throw LayoutError(property.line, property.name + " expects " + std::string(expected));
 }
 
-namespace {
-[[noreturn]] void ThrowWrongKind(const LayoutProperty& property, const char* expected) {
-  throw LayoutError(property.line, property.name + " expects " + expected);
+// Whether the value is of the kind the type takes.
+bool TakesKind(PropertyType type, LayoutValue::Kind kind) {
+  switch (type) {
+    case PropertyType::Number:
+      return kind == LayoutValue::Kind::Integer;
+    case PropertyType::Text:
+      return kind == LayoutValue::Kind::String;
+    case PropertyType::Colour:
+      return kind == LayoutValue::Kind::Identifier || kind == LayoutValue::Kind::Integer;
+    case PropertyType::Styles:
+      return kind == LayoutValue::Kind::Set;
+    case PropertyType::Lines:
+      return kind == LayoutValue::Kind::StringList;
+    case PropertyType::Truth:
+    case PropertyType::Name:
+    case PropertyType::Handler:
+      return kind == LayoutValue::Kind::Identifier;
+  }
+  return false;
 }
+
 }  // namespace
+
+std::string_view DescribePropertyType(PropertyType type) {
+  switch (type) {
+    case PropertyType::Number:
+      return "a number";
+    case PropertyType::Text:
+      return "a quoted string";
+    case PropertyType::Truth:
+      return "True or False";
+    case PropertyType::Name:
+      return "a name";
+    case PropertyType::Colour:
+      return "a colour's name or number";
+    case PropertyType::Styles:
+      return "a set such as [fsBold]";
+    case PropertyType::Lines:
+      return "a list of strings in ( )";
+    case PropertyType::Handler:
+      return "a handler's name";
+  }
+  return "";
+}
+
+const PropertyRow* PropertyTable::Find(std::string_view name) const {
+  for (const PropertyTable* table = this; table; table = table->base)
+    for (const PropertyRow& row : table->rows)
+      if (row.name == name) return &row;
+  return nullptr;
+}
+
+std::vector<const PropertyRow*> PropertyTable::All() const {
+  std::vector<const PropertyRow*> all;
+  for (const PropertyTable* table = this; table; table = table->base)
+    for (const PropertyRow& row : table->rows)
+      if (Find(row.name) == &row && row.set) all.push_back(&row);
+  return all;
+}
+
+const PropertyTable& TComponent::Properties() const {
+  static const PropertyTable table;
+  return table;
+}
+
+void TComponent::ApplyProperty(const LayoutProperty& property, const HandlerLookup& handlers) {
+  const PropertyRow* row = Properties().Find(property.name);
+  if (row && !row->refusal.empty()) throw LayoutError(property.line, std::string(row->refusal));
+  if (!row || !row->set)
+    throw LayoutError(property.line,
+                      std::string(ClassName()) + " has no property '" + property.name + "'");
+  if (!TakesKind(row->type, property.value.kind))
+    ThrowWrongKind(property, row->type == PropertyType::Truth || row->type == PropertyType::Handler
+                                 ? "a name"
+                                 : DescribePropertyType(row->type));
+  row->set(*this, property, handlers);
+}
 
 long long IntegerValue(const LayoutProperty& property) {
   if (property.value.kind != LayoutValue::Kind::Integer) ThrowWrongKind(property, "a number");

@@ -40,6 +40,68 @@ class TNotifyEvent {
 // Finds a handler of the form by its name; throws LayoutError when there is none.
 using HandlerLookup = std::function<TNotifyEvent(const std::string& name, int line)>;
 
+class TComponent;
+
+// The kind of value a layout property takes. The layout reader checks it,
+// naming the line, before the property is set.
+enum class PropertyType {
+  Number,   // 12, -3
+  Text,     // 'a quoted string'
+  Truth,    // True, False
+  Name,     // one of the names the property knows
+  Colour,   // a colour's name, or a number
+  Styles,   // a set of names: [fsBold, fsItalic]
+  Lines,    // a list of strings: ('a' 'b')
+  Handler,  // the name of one of the form's handlers
+};
+
+// How the documentation and the reader's errors speak of a kind of value.
+std::string_view DescribePropertyType(PropertyType type);
+
+// One layout property of a class: its name, the kind of value it takes, and
+// what sets it on an object of the class (Property()); or a property of its
+// base that the class refuses, and why (Refused()).
+struct PropertyRow {
+  using Setter = std::function<void(TComponent&, const LayoutProperty&, const HandlerLookup&)>;
+  std::string_view name;
+  PropertyType type = PropertyType::Name;
+  Setter set;  // empty where refused
+  std::string_view refusal;
+};
+
+// A class's own properties, read after those of the class it derives from:
+// the one place that says which properties a class has.
+struct PropertyTable {
+  const PropertyTable* base = nullptr;
+  std::vector<PropertyRow> rows;
+  // The class's row of that name, else its base's; null where none has one.
+  const PropertyRow* Find(std::string_view name) const;
+  // Every property an object of the class takes, its own first, without those
+  // it refuses.
+  std::vector<const PropertyRow*> All() const;
+};
+
+// A property of objects of class T: set(T&, property) or set(T&, property,
+// handlers), called once the value has the type's kind.
+template <class T, class Set>
+PropertyRow Property(std::string_view name, PropertyType type, Set set) {
+  return {name,
+          type,
+          [set](TComponent& object, const LayoutProperty& property, const HandlerLookup& handlers) {
+            if constexpr (std::is_invocable_v<Set, T&, const LayoutProperty&, const HandlerLookup&>)
+              set(static_cast<T&>(object), property, handlers);
+            else
+              set(static_cast<T&>(object), property);
+          },
+          {}};
+}
+
+// A property of the base that this class does not have; why, where the
+// class has more to say than that it has none.
+inline PropertyRow Refused(std::string_view name, std::string_view why = {}) {
+  return {name, PropertyType::Name, {}, why};
+}
+
 // A component belongs to its owner: the owner destroys it, in reverse order of
 // creation, when it is destroyed itself.
 class TComponent : public TObject {
@@ -54,10 +116,12 @@ class TComponent : public TObject {
   TComponent* Owner() const { return owner_; }
   const std::vector<TComponent*>& Components() const { return owned_; }
 
-  // Sets one property from a layout description. Every class handles the
-  // names it knows and passes the rest on to its base; an unknown name ends
-  // here as a LayoutError.
-  virtual void ApplyProperty(const LayoutProperty& property, const HandlerLookup& handlers);
+  // The layout properties of the object's class, with its bases'.
+  virtual const PropertyTable& Properties() const;
+  // Sets one property from a layout description, as the class's table says;
+  // an unknown or refused name, or a value of the wrong kind, is a
+  // LayoutError naming the line.
+  void ApplyProperty(const LayoutProperty& property, const HandlerLookup& handlers);
 
  protected:
   // Destroys every owned component now, newest first.

@@ -21,8 +21,6 @@ TColor ColorValue(const LayoutProperty& property) {
 }
 
 TFontStyles FontStyleValue(const LayoutProperty& property) {
-  if (property.value.kind != LayoutValue::Kind::Set)
-    throw LayoutError(property.line, property.name + " expects a set such as [fsBold]");
   TFontStyles styles = 0;
   for (const std::string& item : property.value.items) {
     if (item == "fsBold")
@@ -37,6 +35,23 @@ TFontStyles FontStyleValue(const LayoutProperty& property) {
       throw LayoutError(property.line, "unknown value '" + item + "' for " + property.name);
   }
   return styles;
+}
+
+TCursor CursorValue(const LayoutProperty& property) {
+  const std::string& cursor = IdentifierValue(property);
+  if (cursor == "crDefault") return crDefault;
+  if (cursor == "crArrow") return crArrow;
+  if (cursor == "crHandPoint") return crHandPoint;
+  ThrowUnknownValue(property);
+}
+
+TScrollStyle ScrollStyleValue(const LayoutProperty& property) {
+  const std::string& value = IdentifierValue(property);
+  if (value == "ssNone") return ssNone;
+  if (value == "ssHorizontal") return ssHorizontal;
+  if (value == "ssVertical") return ssVertical;
+  if (value == "ssBoth") return ssBoth;
+  ThrowUnknownValue(property);
 }
 
 int PixelValue(const LayoutProperty& property) {
@@ -150,49 +165,59 @@ void TControl::Changed() {
   if (parent_) parent_->ChildChanged();
 }
 
-void TControl::ApplyProperty(const LayoutProperty& property, const HandlerLookup& handlers) {
-  const std::string& name = property.name;
-  if (name == "Left")
-    SetBounds(PixelValue(property), top_, width_, height_);
-  else if (name == "Top")
-    SetBounds(left_, PixelValue(property), width_, height_);
-  else if (name == "Width")
-    SetBounds(left_, top_, PixelValue(property), height_);
-  else if (name == "Height")
-    SetBounds(left_, top_, width_, PixelValue(property));
-  else if (name == "Caption")
-    SetCaption(StringValue(property));
-  else if (name == "Color")
-    SetColor(ColorValue(property));
-  else if (name == "Font.Name")
-    font_.SetName(StringValue(property));
-  else if (name == "Font.Height")
-    font_.SetHeight(PixelValue(property));
-  else if (name == "Font.Color")
-    font_.SetColor(ColorValue(property));
-  else if (name == "Font.Style")
-    font_.SetStyle(FontStyleValue(property));
-  else if (name == "Font.Charset") {
-    // Text is Unicode throughout, shown in the desktop's default character
-    // set; that is the only value a layout may give.
-    if (IdentifierValue(property) != "DEFAULT_CHARSET") ThrowUnknownValue(property);
-  } else if (name == "ParentFont") {
-    parent_font_ = BooleanValue(property);
-    if (parent_font_ && parent_) ParentFontChanged(*parent_->Font());
-  } else if (name == "Cursor") {
-    const std::string& cursor = IdentifierValue(property);
-    if (cursor == "crDefault")
-      SetCursor(crDefault);
-    else if (cursor == "crArrow")
-      SetCursor(crArrow);
-    else if (cursor == "crHandPoint")
-      SetCursor(crHandPoint);
-    else
-      ThrowUnknownValue(property);
-  } else if (name == "OnClick")
-    SetOnClick(handlers(IdentifierValue(property), property.line));
-  else
-    TComponent::ApplyProperty(property, handlers);
+const PropertyTable& TControl::Properties() const {
+  using T = TControl;
+  using P = PropertyType;
+  static const PropertyTable table{
+      &TComponent::Properties(),
+      {
+          Property<T>("Left", P::Number,
+                      [](T& c, const LayoutProperty& p) {
+                        c.SetBounds(PixelValue(p), c.top_, c.width_, c.height_);
+                      }),
+          Property<T>("Top", P::Number,
+                      [](T& c, const LayoutProperty& p) {
+                        c.SetBounds(c.left_, PixelValue(p), c.width_, c.height_);
+                      }),
+          Property<T>("Width", P::Number,
+                      [](T& c, const LayoutProperty& p) {
+                        c.SetBounds(c.left_, c.top_, PixelValue(p), c.height_);
+                      }),
+          Property<T>("Height", P::Number,
+                      [](T& c, const LayoutProperty& p) {
+                        c.SetBounds(c.left_, c.top_, c.width_, PixelValue(p));
+                      }),
+          Property<T>("Caption", P::Text,
+                      [](T& c, const LayoutProperty& p) { c.SetCaption(StringValue(p)); }),
+          Property<T>("Color", P::Colour,
+                      [](T& c, const LayoutProperty& p) { c.SetColor(ColorValue(p)); }),
+          Property<T>("Font.Name", P::Text,
+                      [](T& c, const LayoutProperty& p) { c.font_.SetName(StringValue(p)); }),
+          Property<T>("Font.Height", P::Number,
+                      [](T& c, const LayoutProperty& p) { c.font_.SetHeight(PixelValue(p)); }),
+          Property<T>("Font.Color", P::Colour,
+                      [](T& c, const LayoutProperty& p) { c.font_.SetColor(ColorValue(p)); }),
+          Property<T>("Font.Style", P::Styles,
+                      [](T& c, const LayoutProperty& p) { c.font_.SetStyle(FontStyleValue(p)); }),
+          // Text is Unicode throughout, shown in the desktop's default
+          // character set; that is the only value a layout may give.
+          Property<T>("Font.Charset", P::Name,
+                      [](T&, const LayoutProperty& p) {
+                        if (IdentifierValue(p) != "DEFAULT_CHARSET") ThrowUnknownValue(p);
+                      }),
+          Property<T>("ParentFont", P::Truth,
+                      [](T& c, const LayoutProperty& p) {
+                        c.parent_font_ = BooleanValue(p);
+                        if (c.parent_font_ && c.parent_) c.ParentFontChanged(*c.parent_->Font());
+                      }),
+          Property<T>("Cursor", P::Name,
+                      [](T& c, const LayoutProperty& p) { c.SetCursor(CursorValue(p)); }),
+          Property<T>("OnClick", P::Handler,
+                      [](T& c, const LayoutProperty& p, const HandlerLookup& handlers) {
+                        c.SetOnClick(handlers(IdentifierValue(p), p.line));
+                      }),
+      }};
+  return table;
 }
 
 // A control that the layout gives no TabOrder has the one it took when it was
@@ -254,16 +279,22 @@ void TWinControl::FontChanged() {
   for (TControl* control : controls_) control->ParentFontChanged(*Font());
 }
 
-void TWinControl::ApplyProperty(const LayoutProperty& property, const HandlerLookup& handlers) {
-  if (property.name == "TabOrder") {
-    const long long order = IntegerValue(property);
-    if (order < 0 || order > 32767) throw LayoutError(property.line, "TabOrder is out of range");
-    SetTabOrder(static_cast<int>(order));
-  } else if (property.name == "TabStop") {
-    SetTabStop(BooleanValue(property));
-  } else {
-    TControl::ApplyProperty(property, handlers);
-  }
+const PropertyTable& TWinControl::Properties() const {
+  using T = TWinControl;
+  static const PropertyTable table{
+      &TControl::Properties(),
+      {
+          Property<T>("TabOrder", PropertyType::Number,
+                      [](T& c, const LayoutProperty& p) {
+                        const long long order = IntegerValue(p);
+                        if (order < 0 || order > 32767)
+                          throw LayoutError(p.line, "TabOrder is out of range");
+                        c.SetTabOrder(static_cast<int>(order));
+                      }),
+          Property<T>("TabStop", PropertyType::Truth,
+                      [](T& c, const LayoutProperty& p) { c.SetTabStop(BooleanValue(p)); }),
+      }};
+  return table;
 }
 
 TLabel::TLabel(TComponent* owner) : TControl(owner) {}
@@ -291,25 +322,33 @@ TRect TLabel::ScreenBounds() const {
   return bounds;
 }
 
-void TLabel::ApplyProperty(const LayoutProperty& property, const HandlerLookup& handlers) {
-  if (property.name == "AutoSize") {
-    auto_size_ = BooleanValue(property);
-    Changed();
-  } else if (property.name == "Transparent") {
-    SetTransparent(BooleanValue(property));
-  } else {
-    TControl::ApplyProperty(property, handlers);
-  }
+const PropertyTable& TLabel::Properties() const {
+  using T = TLabel;
+  static const PropertyTable table{
+      &TControl::Properties(),
+      {
+          Property<T>("AutoSize", PropertyType::Truth,
+                      [](T& c, const LayoutProperty& p) {
+                        c.auto_size_ = BooleanValue(p);
+                        c.Changed();
+                      }),
+          Property<T>("Transparent", PropertyType::Truth,
+                      [](T& c, const LayoutProperty& p) { c.SetTransparent(BooleanValue(p)); }),
+      }};
+  return table;
 }
 
 TButton::TButton(TComponent* owner) : TWinControl(owner) { SetTabStop(true); }
 
-void TButton::ApplyProperty(const LayoutProperty& property, const HandlerLookup& handlers) {
-  if (property.name == "Font.Color")
-    throw LayoutError(property.line,
-                      "a TButton shows its caption in the desktop's button colour; "
-                      "it has no Font.Color");
-  TWinControl::ApplyProperty(property, handlers);
+const PropertyTable& TButton::Properties() const {
+  static const PropertyTable table{
+      &TWinControl::Properties(),
+      {
+          Refused("Font.Color",
+                  "a TButton shows its caption in the desktop's button colour; "
+                  "it has no Font.Color"),
+      }};
+  return table;
 }
 
 TMemo::TMemo(TComponent* owner) : TWinControl(owner) { SetTabStop(true); }
@@ -392,33 +431,27 @@ std::string TMemo::AccessibleName() const {
   return name;
 }
 
-void TMemo::ApplyProperty(const LayoutProperty& property, const HandlerLookup& handlers) {
-  const std::string& name = property.name;
-  if (name == "Lines.Strings") {
-    if (property.value.kind != LayoutValue::Kind::StringList)
-      throw LayoutError(property.line, "Lines.Strings expects a list of strings in ( )");
-    SetLines(property.value.items);
-  } else if (name == "ScrollBars") {
-    const std::string& value = IdentifierValue(property);
-    if (value == "ssNone")
-      scroll_bars_ = ssNone;
-    else if (value == "ssHorizontal")
-      scroll_bars_ = ssHorizontal;
-    else if (value == "ssVertical")
-      scroll_bars_ = ssVertical;
-    else if (value == "ssBoth")
-      scroll_bars_ = ssBoth;
-    else
-      ThrowUnknownValue(property);
-    Changed();
-  } else if (name == "WordWrap") {
-    word_wrap_ = BooleanValue(property);
-    Changed();
-  } else if (name == "Caption") {
-    TComponent::ApplyProperty(property, handlers);
-  } else {
-    TWinControl::ApplyProperty(property, handlers);
-  }
+// A text box shows its text, not a caption.
+const PropertyTable& TMemo::Properties() const {
+  using T = TMemo;
+  static const PropertyTable table{
+      &TWinControl::Properties(),
+      {
+          Property<T>("Lines.Strings", PropertyType::Lines,
+                      [](T& c, const LayoutProperty& p) { c.SetLines(p.value.items); }),
+          Property<T>("ScrollBars", PropertyType::Name,
+                      [](T& c, const LayoutProperty& p) {
+                        c.scroll_bars_ = ScrollStyleValue(p);
+                        c.Changed();
+                      }),
+          Property<T>("WordWrap", PropertyType::Truth,
+                      [](T& c, const LayoutProperty& p) {
+                        c.word_wrap_ = BooleanValue(p);
+                        c.Changed();
+                      }),
+          Refused("Caption"),
+      }};
+  return table;
 }
 
 }  // namespace classlib

@@ -77,7 +77,7 @@ class TControl : public TComponent {
   // caption without the blanks that only pad it on screen.
   virtual std::string AccessibleName() const;
 
-  void ApplyProperty(const LayoutProperty& property, const HandlerLookup& handlers) override;
+  const PropertyTable& Properties() const override;
 
   // The widget that shows the control, once its form has been shown.
   ControlPeer* Peer() const { return peer_.get(); }
@@ -170,7 +170,7 @@ class TWinControl : public TControl {
   // ScreenBounds()): the client area scrolls when it is smaller.
   TSize ClientExtent() const;
 
-  void ApplyProperty(const LayoutProperty& property, const HandlerLookup& handlers) override;
+  const PropertyTable& Properties() const override;
 
  protected:
   void SetTabStop(bool tab_stop) { tab_stop_ = tab_stop; }
@@ -202,7 +202,7 @@ class TLabel final : public TControl {
   // not a scaled one, so that no density cuts its text.
   TRect ScreenBounds() const override;
 
-  void ApplyProperty(const LayoutProperty& property, const HandlerLookup& handlers) override;
+  const PropertyTable& Properties() const override;
 
  protected:
   void BeforeUpdate() override;
@@ -222,7 +222,7 @@ class TButton final : public TWinControl {
   explicit TButton(TComponent* owner);
   const char* ClassName() const override { return "TButton"; }
 
-  void ApplyProperty(const LayoutProperty& property, const HandlerLookup& handlers) override;
+  const PropertyTable& Properties() const override;
 };
 
 enum TScrollStyle { ssNone, ssHorizontal, ssVertical, ssBoth };
@@ -249,7 +249,7 @@ class TMemo final : public TWinControl {
   // reads its heading: their captions from left to right, trimmed.
   std::string AccessibleName() const override;
 
-  void ApplyProperty(const LayoutProperty& property, const HandlerLookup& handlers) override;
+  const PropertyTable& Properties() const override;
   void CreatePeer(Backend& backend, FormPeer& form) override;
   // The labels above the box may have changed, and with them its name.
   void SiblingChanged() override { UpdateAccessibleName(); }

@@ -51,6 +51,21 @@ std::vector<std::string_view> LayoutClasses() {
   return names;
 }
 
+std::vector<std::pair<std::string_view, const PropertyTable*>> LayoutPropertyTables() {
+  // A program's forms are classes of its own: their properties are TForm's.
+  struct AnyForm final : TForm {
+    AnyForm() : TForm(nullptr) {}
+    const char* ClassName() const override { return "TForm"; }
+  };
+  std::vector<std::pair<std::string_view, const PropertyTable*>> tables = {
+      {"TForm", &AnyForm().Properties()}};
+  for (const auto& [name, create] : kLayoutClasses) {
+    const std::unique_ptr<TComponent> component(create(nullptr));
+    tables.emplace_back(name, &component->Properties());
+  }
+  return tables;
+}
+
 // Never destroyed: Run() destroys the forms when the program ends normally,
 // and when the toolkit ends the process itself (its display is gone), no form
 // may be destroyed after the toolkit's own globals.
@@ -205,28 +220,39 @@ void TForm::CreatePeer(Backend&, FormPeer&) {
   throw std::logic_error("a form cannot be placed inside another form");
 }
 
-void TForm::ApplyProperty(const LayoutProperty& property, const HandlerLookup& handlers) {
-  const std::string& name = property.name;
-  if (name == "Position") {
-    const std::string& value = IdentifierValue(property);
-    if (value == "poDesigned")
-      position_ = poDesigned;
-    else if (value == "poScreenCenter")
-      position_ = poScreenCenter;
-    else
-      ThrowUnknownValue(property);
-  } else if (name == "PixelsPerInch") {
-    if (IntegerValue(property) != kDesignPixelsPerInch)
-      throw LayoutError(property.line,
-                        "PixelsPerInch must be " + std::to_string(kDesignPixelsPerInch));
-  } else if (name == "TextHeight") {
-    text_height_ = IntegerValue(property);
-    if (text_height_ <= 0) throw LayoutError(property.line, "TextHeight must be positive");
-  } else if (name == "OnCreate") {
-    on_create_ = handlers(IdentifierValue(property), property.line);
-  } else {
-    TWinControl::ApplyProperty(property, handlers);
-  }
+const PropertyTable& TForm::Properties() const {
+  using T = TForm;
+  static const PropertyTable table{
+      &TWinControl::Properties(),
+      {
+          Property<T>("Position", PropertyType::Name,
+                      [](T& form, const LayoutProperty& p) {
+                        const std::string& value = IdentifierValue(p);
+                        if (value == "poDesigned")
+                          form.position_ = poDesigned;
+                        else if (value == "poScreenCenter")
+                          form.position_ = poScreenCenter;
+                        else
+                          ThrowUnknownValue(p);
+                      }),
+          Property<T>("PixelsPerInch", PropertyType::Number,
+                      [](T&, const LayoutProperty& p) {
+                        if (IntegerValue(p) != kDesignPixelsPerInch)
+                          throw LayoutError(p.line, "PixelsPerInch must be " +
+                                                        std::to_string(kDesignPixelsPerInch));
+                      }),
+          Property<T>("TextHeight", PropertyType::Number,
+                      [](T& form, const LayoutProperty& p) {
+                        form.text_height_ = IntegerValue(p);
+                        if (form.text_height_ <= 0)
+                          throw LayoutError(p.line, "TextHeight must be positive");
+                      }),
+          Property<T>("OnCreate", PropertyType::Handler,
+                      [](T& form, const LayoutProperty& p, const HandlerLookup& handlers) {
+                        form.on_create_ = handlers(IdentifierValue(p), p.line);
+                      }),
+      }};
+  return table;
 }
 
 TApplication::~TApplication() { DestroyComponents(); }

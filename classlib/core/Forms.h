@@ -83,7 +83,7 @@ class TForm : public TWinControl {
 
   FormPeer* Peer() const { return static_cast<FormPeer*>(TControl::Peer()); }
 
-  void ApplyProperty(const LayoutProperty& property, const HandlerLookup& handlers) override;
+  const PropertyTable& Properties() const override;
   void CreatePeer(Backend& backend, FormPeer& form) override;
 
  protected:
@@ -181,6 +181,11 @@ extern TApplication* const Application;
 // The classes that a layout may create inside a form, by name: the layout
 // reader knows these and no others.
 std::vector<std::string_view> LayoutClasses();
+
+// The layout properties of a form ("TForm"), and of each class a layout may
+// hold, by class name: what the reader, the fuzzers' dictionary and the
+// documentation all read.
+std::vector<std::pair<std::string_view, const PropertyTable*>> LayoutPropertyTables();
 
 // The title an application has when it sets none: the program file's name
 // without its folder, cut off at its first '.', with every character after the

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <iterator>
 #include <set>
 #include <string>
 
 #include "Unit1.h"
+#include "classlib/core/Forms.h"
 #include "classlib/core/Layout.h"
 #include "classlib/core/Resources.h"
 
@@ -117,6 +119,44 @@ TEST(LayoutReader, EveryClassItKnowsIsInTheFuzzersDictionary) {
   for (const std::string_view name : LayoutClasses())
     EXPECT_EQ(1u, words.count('"' + std::string(name) + '"'))
         << name << " is not in tests/fuzz/layout.dict";
+}
+
+// The same for every property of every class, as the classes declare them.
+TEST(LayoutReader, EveryPropertyOfEveryClassIsInTheFuzzersDictionary) {
+  std::ifstream file(VELKARO_SOURCE_DIR "/tests/fuzz/layout.dict");
+  ASSERT_TRUE(file) << "cannot read tests/fuzz/layout.dict";
+  std::set<std::string> words;
+  for (std::string line; std::getline(file, line);) words.insert(line);
+  for (const auto& [class_name, table] : LayoutPropertyTables())
+    for (const PropertyRow* row : table->All())
+      EXPECT_EQ(1u, words.count('"' + std::string(row->name) + '"'))
+          << class_name << "." << row->name << " is not in tests/fuzz/layout.dict";
+}
+
+// docs/layout.md lists each class's properties as the class declares them:
+// a property added, removed or retyped fails here until the page says so.
+TEST(LayoutReader, TheDocumentationListsEveryPropertyAsTheClassesDeclareIt) {
+  std::string expected;
+  for (const auto& [class_name, table] : LayoutPropertyTables()) {
+    expected += "\n### " + std::string(class_name) + "\n\n";
+    const std::vector<const PropertyRow*> rows = table->All();
+    if (rows.empty()) expected += "No properties.\n";
+    for (const PropertyRow* row : rows)
+      expected += "- `" + std::string(row->name) +
+                  "`: " + std::string(DescribePropertyType(row->type)) + "\n";
+  }
+  std::ifstream file(VELKARO_SOURCE_DIR "/docs/layout.md");
+  ASSERT_TRUE(file) << "cannot read docs/layout.md";
+  const std::string page((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  const std::string start = "<!-- properties: from the classes' tables -->\n";
+  const std::string end = "<!-- end of properties -->";
+  const std::size_t from = page.find(start);
+  const std::size_t to = page.find(end);
+  ASSERT_NE(from, std::string::npos) << "docs/layout.md has no " << start;
+  ASSERT_NE(to, std::string::npos) << "docs/layout.md has no " << end;
+  EXPECT_EQ(expected, page.substr(from + start.size(), to - from - start.size()))
+      << "docs/layout.md should list, between its two markers:\n"
+      << expected;
 }
 
 TEST(LayoutReader, AcceptsEveryWellFormedCharacterUpToTheLastCodePoint) {
