@@ -450,6 +450,7 @@ const PropertyTable& TMemo::Properties() const {
                         c.Changed();
                       }),
           Refused("Caption"),
+          Refused("OnClick", "a TMemo is typed in, not clicked; it has no OnClick"),
       }};
   return table;
 }

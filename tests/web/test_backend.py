@@ -63,10 +63,23 @@ class BackendTest(PageTest):
 
     def test_each_class_a_layout_may_hold_is_a_control_shown_in_the_window(self):
         self.load("index.html?kinds")
-        classes = self.js("return vk.win().querySelector('.web-caption').textContent").split()
+        caption = lambda: self.js("return vk.win().querySelector('.web-caption').textContent")
+        classes, clickable, clicked = (part.split() for part in caption().split("|"))
         self.assertIn("TLabel", classes)
+        self.assertIn("TButton", clickable)
+        self.assertEqual([], clicked)
         shown = self.js("return vk.controls().map(e => e.getClientRects().length > 0)")
         self.assertEqual([True] * len(classes), shown, classes)
+        # A click on each control reaches the handler of each kind that takes
+        # one, once.
+        for control in self.js("return vk.controls()"):
+            self.click(control)
+        heard = lambda: sorted(caption().split("|")[2].split())
+        try:
+            wait_until(lambda: heard() == sorted(clickable), 10, "")
+        except AssertionError:
+            self.fail("the clicks of %s reached their handlers, not those of %s"
+                      % (heard(), sorted(clickable)))
 
     def test_a_pause_through_a_function_the_wait_list_leaves_out_stops_there_by_name(self):
         # Through the functions the list names, the pause works.

@@ -1,4 +1,5 @@
-// The Qt backend shows every class of control that a layout may hold.
+// The Qt backend shows every class of control that a layout may hold, and
+// a click on each that takes one reaches its handler.
 
 #include <gtest/gtest.h>
 
@@ -24,6 +25,15 @@ TEST(ControlKinds, EachClassALayoutMayHoldIsAWidgetShownInItsWindow) {
     ASSERT_NE(widget, nullptr) << control->ClassName();
     EXPECT_TRUE(window->isAncestorOf(widget)) << control->ClassName();
     EXPECT_TRUE(widget->isVisible()) << control->ClassName();
+  }
+  // A click at the middle of each kind that takes one reaches its handler.
+  ASSERT_FALSE(form.Clickable().empty());
+  for (const TControl* control : form.Clickable()) {
+    QWidget* widget = qt::WidgetOf(*control);
+    const std::string before = form.Clicked();
+    QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
+    EXPECT_EQ(before + control->ClassName() + " ", form.Clicked())
+        << "a click on the " << control->ClassName();
   }
 }
 

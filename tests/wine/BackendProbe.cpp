@@ -11,7 +11,8 @@
 //                             driver's message_wrap case, and ends when it
 //                             is dismissed)
 //   backend_probe kinds      (shows one control of each class that a layout
-//                             may hold, for the driver's control_kinds case)
+//                             may hold, and clicks those that take clicks,
+//                             for the driver's control_kinds case)
 //
 // Exit status 0 when every check held. The driver's backend_colours case runs
 // it under Wine.
@@ -281,6 +282,20 @@ int main(int argc, char** argv) {
       const HWND window = WindowOf(*control);
       Check(IsChild(WindowOf(*form), window) && IsWindowVisible(window),
             std::string("the ") + control->ClassName() + " is a window shown in the form's");
+    }
+    // A click at the middle of each kind that takes one, as the mouse gives
+    // it to the control's window, reaches its handler.
+    Check(!form->Clickable().empty(), "the form holds controls that take clicks");
+    for (const TControl* control : form->Clickable()) {
+      const HWND window = WindowOf(*control);
+      RECT client;
+      GetClientRect(window, &client);
+      const LPARAM middle = MAKELPARAM(client.right / 2, client.bottom / 2);
+      const std::string before = form->Clicked();
+      SendMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, middle);
+      SendMessageW(window, WM_LBUTTONUP, 0, middle);
+      Check(form->Clicked() == before + control->ClassName() + " ",
+            std::string("a click on the ") + control->ClassName() + " reaches its handler");
     }
     return failures == 0 ? 0 : 1;
   }
