@@ -174,8 +174,8 @@ class VirtualDesktop:
                if "_MUTTER_FRAME_FOR(WINDOW)" not in self.run("xprop", "-id", i, "_MUTTER_FRAME_FOR")]
         return ids[0] if ids else None
 
-    def wait_for_window(self, name):
-        return wait_for(lambda: self.find_window(name), f"window '{name}'")
+    def wait_for_window(self, name, deadline=DEADLINE):
+        return wait_for(lambda: self.find_window(name), f"window '{name}'", deadline)
 
     def wait_for_no_window(self, name):
         wait_for(lambda: not self.find_window(name), f"window '{name}' to go")

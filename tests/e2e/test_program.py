@@ -90,7 +90,13 @@ class UnderAWindowManager(DesktopTestCase):
         # Devanagari and Khmer: no installed font shapes them.
         self.desktop.xdotool("type", "--delay", "10", "नमस्ते ខ្មែរ")
         self.desktop.click(window, *AREA_BUTTON_CENTRE)
-        self.desktop.wait_for_window(TITLE)
+        # Before it takes the click, the program draws what was typed, and
+        # looks for a font for each character that none has: the box came
+        # 1.25 s after the click on a quiet machine (0.24 s after Latin
+        # letters), 2.3 to 2.5 s after it with two busy processes on two
+        # cores, and later still on a busier one. That search, not the
+        # program's pause, takes the time.
+        self.desktop.wait_for_window(TITLE, deadline=60)
         self.desktop.key("Return")
         self.desktop.wait_for_no_window(TITLE)
         program.wait_for_focus(window)
