@@ -78,6 +78,10 @@ class ControlPeer {
   virtual void SetFocus() = 0;
   // The toolkit's own handle of the widget, for calls that take an owner.
   virtual void* NativeHandle() const = 0;
+  // What assistive technology announces the widget as, for a control that
+  // shows no caption of its own to be named by (TControl::AccessibleName()).
+  // A backend gives every kind of control this from one place.
+  virtual void SetAccessibleName(const std::string& /*name*/) {}
 };
 
 class LabelPeer : public ControlPeer {
@@ -99,9 +103,6 @@ class MemoPeer : public ControlPeer {
   virtual std::string Text() const = 0;
   virtual void SetText(const std::string& text) = 0;
   virtual std::string_view LineBreak() const { return "\n"; }
-  // What assistive technology announces the text box as; the core computes it
-  // from the labels around it.
-  virtual void SetAccessibleName(const std::string& name) = 0;
 };
 
 // A top-level window, whose client area holds the controls' widgets. Update()

@@ -139,7 +139,18 @@ const TNotifyEvent* TControl::TakeInput(const ControlInput& input) {
   return input.kind == ControlInput::Kind::Click ? &on_click_ : nullptr;
 }
 
-std::string TControl::AccessibleName() const { return TrimBlanks(caption_); }
+bool TControl::ShowsCaption() const {
+  const PropertyRow* caption = Properties().Find("Caption");
+  return caption && caption->set;
+}
+
+void TControl::UpdateAccessibleName() {
+  if (!peer_ || ShowsCaption()) return;
+  std::string name = AccessibleName();
+  if (name == accessible_name_) return;
+  accessible_name_ = std::move(name);
+  peer_->SetAccessibleName(accessible_name_);
+}
 
 void TControl::CreatePeer(Backend& backend, FormPeer& form) {
   std::unique_ptr<ControlPeer> peer = backend.CreateControlPeer(*this, form);
@@ -378,13 +389,6 @@ void TMemo::CreatePeer(Backend& backend, FormPeer& form) {
   text_.clear();
 }
 
-void TMemo::UpdateAccessibleName() {
-  std::string name = AccessibleName();
-  if (!Editor() || name == accessible_name_) return;
-  accessible_name_ = std::move(name);
-  Editor()->SetAccessibleName(accessible_name_);
-}
-
 namespace {
 
 bool OverlapsHorizontally(const TControl& a, const TControl& b) {
@@ -395,9 +399,10 @@ int Bottom(const TControl& control) { return control.Top() + control.Height(); }
 
 }  // namespace
 
-// Labels beside the box, or above something else that stands between them
-// and the box, are no heading of it.
-std::string TMemo::AccessibleName() const {
+// Labels beside the control, or above something else that stands between
+// them and the control, are no heading of it.
+std::string TControl::AccessibleName() const {
+  if (ShowsCaption()) return TrimBlanks(caption_);
   if (!Parent()) return {};
   const std::vector<TControl*>& controls = Parent()->Controls();
   const TLabel* nearest = nullptr;

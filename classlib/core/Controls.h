@@ -73,9 +73,16 @@ class TControl : public TComponent {
   // means.
   virtual const TNotifyEvent* TakeInput(const ControlInput& input);
 
-  // What assistive technology announces the control as: by default its
-  // caption without the blanks that only pad it on screen.
-  virtual std::string AccessibleName() const;
+  // What assistive technology announces the control as: its caption
+  // without the blanks that only pad it on screen; for a control that shows
+  // no caption (its class refuses one), the row of labels standing directly
+  // above it, as a sighted user reads its heading: their captions from left
+  // to right, trimmed. Such a control's peer is told its name, and again
+  // whenever it changes.
+  std::string AccessibleName() const;
+  // Whether the control shows a caption of its own, as its class's
+  // properties say.
+  bool ShowsCaption() const;
 
   const PropertyTable& Properties() const override;
 
@@ -88,8 +95,9 @@ class TControl : public TComponent {
   // Takes the parent's font again, when the control still follows it.
   void ParentFontChanged(const TFont& parent_font);
   // Called by the parent whenever one of its controls has changed, this one
-  // included: what a control takes from its neighbours may have changed.
-  virtual void SiblingChanged() {}
+  // included: what a control takes from its neighbours may have changed,
+  // its accessible name among them.
+  virtual void SiblingChanged() { UpdateAccessibleName(); }
 
  protected:
   friend class TForm;  // shows every control again when the density changes
@@ -103,6 +111,9 @@ class TControl : public TComponent {
   virtual void BeforeUpdate() {}
   // Sets the size without telling the peer; for BeforeUpdate.
   void SetSize(int width, int height);
+  // Tells the peer of a control that shows no caption its accessible name
+  // when it has changed.
+  void UpdateAccessibleName();
 
  private:
   int left_ = 0;
@@ -118,6 +129,7 @@ class TControl : public TComponent {
   TWinControl* parent_ = nullptr;
   TNotifyEvent on_click_;
   std::unique_ptr<ControlPeer> peer_;
+  std::string accessible_name_;  // as the peer was last told it
 };
 
 // A row of a backend's table of the controls it shows: the control's class,
@@ -245,22 +257,13 @@ class TMemo final : public TWinControl {
   }
   bool WordWrap() const { return word_wrap_; }
 
-  // The row of labels standing directly above the box, as a sighted user
-  // reads its heading: their captions from left to right, trimmed.
-  std::string AccessibleName() const override;
-
   const PropertyTable& Properties() const override;
   void CreatePeer(Backend& backend, FormPeer& form) override;
-  // The labels above the box may have changed, and with them its name.
-  void SiblingChanged() override { UpdateAccessibleName(); }
 
  private:
   MemoPeer* Editor() const { return static_cast<MemoPeer*>(Peer()); }
-  // Tells the peer the accessible name when it has changed.
-  void UpdateAccessibleName();
 
   std::string text_;
-  std::string accessible_name_;
   TScrollStyle scroll_bars_ = ssNone;
   bool word_wrap_ = true;
 };

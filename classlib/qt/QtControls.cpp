@@ -86,6 +86,9 @@ class QtControlPeer : public Base, public QtPeer {
   void SetFocus() override {
     if (widget_) widget_->setFocus();
   }
+  void SetAccessibleName(const std::string& name) override {
+    if (widget_) widget_->setAccessibleName(QString::fromStdString(name));
+  }
 
  protected:
   QPointer<WidgetClass> widget_;
@@ -259,10 +262,6 @@ class QtMemo final : public QtControlPeer<MemoPeer, MemoWidget> {
 
   void SetText(const std::string& text) override {
     if (widget_) widget_->Load(QString::fromStdString(text));
-  }
-
-  void SetAccessibleName(const std::string& name) override {
-    if (widget_) widget_->setAccessibleName(QString::fromStdString(name));
   }
 
  private:

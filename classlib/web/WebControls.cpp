@@ -34,6 +34,9 @@ class WebControlPeer : public Base, public WebPeer {
   // Opaque: nothing on the page takes a handle.
   void* NativeHandle() const override { return const_cast<WebControlPeer*>(this); }
   void SetFocus() override { web_focus(element_); }
+  void SetAccessibleName(const std::string& name) override {
+    web_set_accessible_name(element_, name.c_str());
+  }
   TControl& Control() const override { return control_; }
   int Element() const override { return element_; }
   bool TakeInput(int kind, int, ControlInput& input) override {
@@ -118,10 +121,6 @@ class WebMemo final : public WebControlPeer<MemoPeer> {
 
   void SetText(const std::string& text) override {
     web_set_text(element_, text.data(), static_cast<int>(text.size()));
-  }
-
-  void SetAccessibleName(const std::string& name) override {
-    web_set_accessible_name(element_, name.c_str());
   }
 
  private:

@@ -17,7 +17,15 @@ namespace {
 template <class Base>
 class Win32Control : public Base, public ChildWindow {
  public:
+  // A name given is stored with the window, where the system's
+  // accessibility proxy finds it; it has to be taken away before the window
+  // goes.
   ~Win32Control() override {
+    if (accessibility_) {
+      MSAAPROPID name_property = PROPID_ACC_NAME;
+      accessibility_->ClearHwndProps(window_, OBJID_CLIENT, CHILDID_SELF, &name_property, 1);
+      accessibility_->Release();
+    }
     if (IsWindow(window_)) DestroyWindow(window_);
     if (font_) DeleteObject(font_);
   }
@@ -26,6 +34,20 @@ class Win32Control : public Base, public ChildWindow {
 
   void* NativeHandle() const override { return window_; }
   void SetFocus() override { form_.FocusControl(window_); }
+
+  // A screen reader asks the window's accessible object for its name; with
+  // none given, it would guess one from the windows around it. Without the
+  // accessibility services (COM did not start) the control stays unnamed,
+  // and works all the same.
+  void SetAccessibleName(const std::string& name) override {
+    if (!accessibility_ &&
+        FAILED(CoCreateInstance(CLSID_AccPropServices, nullptr, CLSCTX_INPROC_SERVER,
+                                IID_IAccPropServices, reinterpret_cast<void**>(&accessibility_))))
+      return;
+    const std::wstring wide = Widen(name);
+    accessibility_->SetHwndPropStr(window_, OBJID_CLIENT, CHILDID_SELF, PROPID_ACC_NAME,
+                                   wide.c_str());
+  }
 
  protected:
   Win32Control(TControl& control, Win32Form& form, const wchar_t* window_class, DWORD style,
@@ -62,6 +84,7 @@ class Win32Control : public Base, public ChildWindow {
   Win32Form& form_;
   ControlState state_;
   HFONT font_ = nullptr;
+  IAccPropServices* accessibility_ = nullptr;
 };
 
 class Win32Label final : public Win32Control<LabelPeer> {
@@ -149,15 +172,6 @@ class Win32Memo final : public Win32Control<MemoPeer> {
     SendMessageW(window_, EM_SETLIMITTEXT, 0, 0);  // as much as the system allows
   }
 
-  // The name is stored with the window, where the system's accessibility
-  // proxy finds it; it has to be taken away before the window goes.
-  ~Win32Memo() override {
-    if (!accessibility_) return;
-    MSAAPROPID name_property = PROPID_ACC_NAME;
-    accessibility_->ClearHwndProps(window_, OBJID_CLIENT, CHILDID_SELF, &name_property, 1);
-    accessibility_->Release();
-  }
-
   void Update() override { ShowCommon(memo_); }
 
   // A text box keeps the desktop's window colours and shows its text in its
@@ -172,23 +186,8 @@ class Win32Memo final : public Win32Control<MemoPeer> {
   void SetText(const std::string& text) override { SetWindowTextW(window_, Widen(text).c_str()); }
   std::string_view LineBreak() const override { return "\r\n"; }
 
-  // A screen reader asks the edit control's accessible object for its name;
-  // with none given, it would guess one from the windows around it. Without
-  // the accessibility services (COM did not start) the box stays unnamed, and
-  // works all the same.
-  void SetAccessibleName(const std::string& name) override {
-    if (!accessibility_ &&
-        FAILED(CoCreateInstance(CLSID_AccPropServices, nullptr, CLSCTX_INPROC_SERVER,
-                                IID_IAccPropServices, reinterpret_cast<void**>(&accessibility_))))
-      return;
-    const std::wstring wide = Widen(name);
-    accessibility_->SetHwndPropStr(window_, OBJID_CLIENT, CHILDID_SELF, PROPID_ACC_NAME,
-                                   wide.c_str());
-  }
-
  private:
   TMemo& memo_;
-  IAccPropServices* accessibility_ = nullptr;
 };
 
 }  // namespace

@@ -121,4 +121,46 @@ TEST(TextBoxHeading, FollowsACaptionThatChanges) {
   EXPECT_EQ(fake::StateOf(*form.Memo1).accessible_name, "甲 丁");
 }
 
+// The rule is every control's, not the text box's: any kind that shows no
+// caption of its own (its class refuses one) is named after its heading,
+// and a kind that shows one keeps it.
+class TCaptionlessBox final : public TWinControl {
+ public:
+  using TWinControl::TWinControl;
+  const char* ClassName() const override { return "TCaptionlessBox"; }
+  const PropertyTable& Properties() const override {
+    static const PropertyTable table{&TWinControl::Properties(), {Refused("Caption")}};
+    return table;
+  }
+};
+
+class TOneLabelForm final : public TForm {
+ public:
+  TLabel* LabelA = nullptr;
+  TOneLabelForm() : TForm(nullptr) { Field("LabelA", LabelA); }
+  const char* ClassName() const override { return "TOneLabelForm"; }
+  std::string_view Layout() const override { return layout_; }
+
+ private:
+  std::string layout_ =
+      "object F: TOneLabelForm\n" + LabelBlock("LabelA", {24, 8, "经度"}) + "end\n";
+};
+
+TEST(AccessibleName, AnyKindWithoutACaptionIsNamedAfterTheLabelsAboveIt) {
+  fake::Backend().Reset();
+  TOneLabelForm form;
+  form.Load();
+  form.Show();  // the label measures its caption
+  TCaptionlessBox box(&form);
+  box.SetParent(&form);
+  box.SetBounds(24, 40, 100, 100);
+  EXPECT_FALSE(box.ShowsCaption());
+  EXPECT_EQ("经度", box.AccessibleName());
+  TButton button(&form);
+  button.SetParent(&form);
+  button.SetBounds(24, 150, 80, 25);
+  button.SetCaption(" 关闭 ");
+  EXPECT_EQ("关闭", button.AccessibleName());
+}
+
 }  // namespace
