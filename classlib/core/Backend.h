@@ -153,7 +153,7 @@ class Backend {
   // first pause of a form's OnCreate handler, whose time it is part of, or
   // else just before the first window is shown. Until then only
   // CheckDisplay(), ReportStartFailure(), ModuleFileName(), Milliseconds(),
-  // Sleep() and QuitMessageLoop() may be called.
+  // PrepareDuringPause(), Sleep() and QuitMessageLoop() may be called.
   virtual void Start() = 0;
   // Tells the user why the program cannot start, or cannot go on, where the
   // user will see it: the line is complete, the core has composed it.
@@ -192,10 +192,14 @@ class Backend {
   // Returns when the user has dismissed the box.
   virtual void ShowMessageBox(const MessageBoxRequest& request) = 0;
 
-  // Blocks the GUI thread: the windows neither repaint nor answer meanwhile,
-  // and no event is dispatched. It returns no sooner than asked; a backend
-  // may use the time to prepare what showing its hidden windows will need,
-  // and a message box that may follow, unseen until it is asked for.
+  // The backend's part of the work the core does while the program pauses
+  // anyway (TForm::PrepareDuringPause()): whatever showing its hidden
+  // windows will need, and a message box that may follow, readied unseen,
+  // with nothing shown and no event dispatched. Nothing before the toolkit
+  // has started. Its time is part of the pause.
+  virtual void PrepareDuringPause() {}
+  // Blocks the GUI thread for that long and does nothing else: the windows
+  // neither repaint nor answer meanwhile, and no event is dispatched.
   virtual void Sleep(unsigned milliseconds) = 0;
   // A clock that never goes back, in whole milliseconds from a moment of the
   // backend's choosing: the core times what it does in a pause with it.

@@ -91,14 +91,9 @@ void TForm::Load() {
   TApplication::RunHandler(on_create_, this);
 }
 
-bool TForm::CreatePendingPeers() {
-  bool made = false;
-  for (TForm* form : forms_being_created) {
-    if (form->Peer()) continue;
-    form->CreatePeers();
-    made = true;
-  }
-  return made;
+void TForm::PrepareDuringPause() {
+  for (TForm* form : forms_being_created) form->CreatePeers();
+  DesktopBackend().PrepareDuringPause();
 }
 
 void TForm::LoadLayout(std::string_view layout) {

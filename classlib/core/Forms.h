@@ -59,7 +59,7 @@ class TForm : public TWinControl {
 
   // Builds the controls from the layout, then runs OnCreate. The widgets are
   // made when first needed: at the first pause in OnCreate
-  // (CreatePendingPeers), or else when the form is shown.
+  // (PrepareDuringPause), or else when the form is shown.
   void Load();
   // The form's layout description: by default the resource named after its
   // class, in capitals.
@@ -70,12 +70,15 @@ class TForm : public TWinControl {
   // Shows and activates the window, with the focus on the first control in
   // tab order; creates the widgets first if no pause has.
   void Show();
-  // Makes the widgets, hidden, of every form whose OnCreate is running, and
-  // says whether there were any to make. A pause calls it: starting the
-  // toolkit, making the widgets and loading the fonts of their texts then
-  // cost no time of their own, and the backend prepares them for showing in
-  // the rest of the pause.
-  static bool CreatePendingPeers();
+  // The start's preparation, and what comes next, done while the program
+  // pauses anyway (Sleep): the widgets of every form whose OnCreate is
+  // running are made, hidden, which starts the toolkit (and loads it, where
+  // it is loaded on demand) the first time; then the backend readies its
+  // hidden windows for showing and a message box that may follow
+  // (Backend::PrepareDuringPause()). Starting the toolkit, making the
+  // widgets and loading the fonts of their texts then cost no time of their
+  // own: the pause is that much shorter.
+  static void PrepareDuringPause();
   // Closing the application's main form ends the application.
   void Close();
   // The window's close box closes the form.

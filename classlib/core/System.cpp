@@ -12,19 +12,17 @@
 
 namespace classlib {
 
-// The pause counts from the call: the toolkit's start and the widgets, when
-// its start makes them, are part of it.
+// The pause counts from the call: what is prepared in it (TForm::
+// PrepareDuringPause()) is part of it, and the backend sleeps the rest.
 void Sleep(unsigned milliseconds) {
   Backend& backend = DesktopBackend();
   const std::uint64_t started = backend.Milliseconds();
-  if (TForm::CreatePendingPeers()) {
-    // Only the time surely spent counts: a clock of whole milliseconds may
-    // say one more than has passed.
-    const std::uint64_t ticks = backend.Milliseconds() - started;
-    const std::uint64_t spent = ticks > 0 ? ticks - 1 : 0;
-    milliseconds = spent >= milliseconds ? 0 : static_cast<unsigned>(milliseconds - spent);
-  }
-  backend.Sleep(milliseconds);
+  TForm::PrepareDuringPause();
+  // Only the time surely spent counts: a clock of whole milliseconds may say
+  // one more than has passed.
+  const std::uint64_t ticks = backend.Milliseconds() - started;
+  const std::uint64_t spent = ticks > 0 ? ticks - 1 : 0;
+  backend.Sleep(spent >= milliseconds ? 0 : static_cast<unsigned>(milliseconds - spent));
 }
 
 HINSTANCE ShellExecuteA(HWND owner, const char* operation, const char* file, const char*,

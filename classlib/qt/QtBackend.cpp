@@ -173,13 +173,14 @@ class QtBackend final : public Backend {
     delete box;  // unless its window went first, and took it along
   }
 
+  void PrepareDuringPause() override {
+    if (!application_) return;
+    PrepareHiddenWindows();
+    PrepareMessageBox();
+  }
+
   void Sleep(unsigned milliseconds) override {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
-    if (application_) {
-      PrepareHiddenWindows();
-      PrepareMessageBox();
-    }
-    std::this_thread::sleep_until(end);
+    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
   }
 
   std::uint64_t Milliseconds() const override { return SteadyMilliseconds(); }

@@ -67,6 +67,9 @@ class QtLoader final : public Backend {
     Toolkit().ShowMessageBox(request);
   }
 
+  void PrepareDuringPause() override {
+    if (toolkit_) toolkit_->PrepareDuringPause();
+  }
   void Sleep(unsigned milliseconds) override {
     if (toolkit_) return toolkit_->Sleep(milliseconds);
     std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));

@@ -105,11 +105,15 @@ class WebBackend final : public Backend {
     Resumed();
   }
 
+  // A window made before the pause is laid out once, still out of sight.
+  void PrepareDuringPause() override {
+    HandBack();
+    web_lay_out_hidden();
+  }
+
   // The page goes on painting meanwhile; the input that comes in waits in
   // the queue, as it would for a desktop program.
   void Sleep(unsigned milliseconds) override {
-    HandBack();
-    web_lay_out_hidden();
     emscripten_sleep(milliseconds);
     Resumed();
   }
