@@ -106,7 +106,7 @@ void TComponent::ApplyProperty(const LayoutProperty& property, const HandlerLook
     ThrowWrongKind(property, row->type == PropertyType::Truth || row->type == PropertyType::Handler
                                  ? "a name"
                                  : DescribePropertyType(row->type));
-  row->set(*this, property, handlers);
+  row->apply(row->set, *this, property, handlers);
 }
 
 long long IntegerValue(const LayoutProperty& property) {

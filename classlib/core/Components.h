@@ -62,10 +62,14 @@ std::string_view DescribePropertyType(PropertyType type);
 // what sets it on an object of the class (Property()); or a property of its
 // base that the class refuses, and why (Refused()).
 struct PropertyRow {
-  using Setter = std::function<void(TComponent&, const LayoutProperty&, const HandlerLookup&)>;
+  // The setter as its class declares it, and what calls it so.
+  using AnySetter = void (*)();
+  using Apply = void (*)(AnySetter set, TComponent& object, const LayoutProperty& property,
+                         const HandlerLookup& handlers);
   std::string_view name;
   PropertyType type = PropertyType::Name;
-  Setter set;  // empty where refused
+  AnySetter set = nullptr;  // null where refused
+  Apply apply = nullptr;
   std::string_view refusal;
 };
 
@@ -81,17 +85,36 @@ struct PropertyTable {
   std::vector<const PropertyRow*> All() const;
 };
 
-// A property of objects of class T: set(T&, property) or set(T&, property,
-// handlers), called once the value has the type's kind.
-template <class T, class Set>
-PropertyRow Property(std::string_view name, PropertyType type, Set set) {
+// A property of objects of class T: set(T&, property), or set(T&, property,
+// handlers) for a handler, called once the value has the type's kind. Plain
+// functions (a lambda that captures nothing), so that a table costs the
+// program no code beyond its setters.
+template <class T>
+using Setter = void (*)(T& object, const LayoutProperty& property);
+template <class T>
+using HandlerSetter = void (*)(T& object, const LayoutProperty& property,
+                               const HandlerLookup& handlers);
+
+template <class T>
+PropertyRow Property(std::string_view name, PropertyType type, Setter<T> set) {
   return {name,
           type,
-          [set](TComponent& object, const LayoutProperty& property, const HandlerLookup& handlers) {
-            if constexpr (std::is_invocable_v<Set, T&, const LayoutProperty&, const HandlerLookup&>)
-              set(static_cast<T&>(object), property, handlers);
-            else
-              set(static_cast<T&>(object), property);
+          reinterpret_cast<PropertyRow::AnySetter>(set),
+          [](PropertyRow::AnySetter any, TComponent& object, const LayoutProperty& property,
+             const HandlerLookup&) {
+            reinterpret_cast<Setter<T>>(any)(static_cast<T&>(object), property);
+          },
+          {}};
+}
+
+template <class T>
+PropertyRow Property(std::string_view name, PropertyType type, HandlerSetter<T> set) {
+  return {name,
+          type,
+          reinterpret_cast<PropertyRow::AnySetter>(set),
+          [](PropertyRow::AnySetter any, TComponent& object, const LayoutProperty& property,
+             const HandlerLookup& handlers) {
+            reinterpret_cast<HandlerSetter<T>>(any)(static_cast<T&>(object), property, handlers);
           },
           {}};
 }
@@ -99,7 +122,7 @@ PropertyRow Property(std::string_view name, PropertyType type, Set set) {
 // A property of the base that this class does not have; why, where the
 // class has more to say than that it has none.
 inline PropertyRow Refused(std::string_view name, std::string_view why = {}) {
-  return {name, PropertyType::Name, {}, why};
+  return {name, PropertyType::Name, nullptr, nullptr, why};
 }
 
 // A component belongs to its owner: the owner destroys it, in reverse order of

@@ -1,7 +1,7 @@
 #include "classlib/core/Input.h"
 
 #include <algorithm>
-#include <deque>
+#include <vector>
 
 #include "classlib/core/Forms.h"
 
@@ -15,7 +15,7 @@ struct Pending {
 };
 
 struct InputQueue {
-  std::deque<Pending> pending;
+  std::vector<Pending> pending;
   bool running = false;
 };
 
@@ -48,14 +48,14 @@ void TApplication::ReportInput(TControl& control, const ControlInput& input) {
   const RunningMark mark(queue.running);
   while (!queue.pending.empty()) {
     const Pending next = queue.pending.front();
-    queue.pending.pop_front();
+    queue.pending.erase(queue.pending.begin());
     if (const TNotifyEvent* handler = next.control->TakeInput(next.input))
       RunHandler(*handler, next.control);
   }
 }
 
 void TApplication::ForgetInput(const TControl& control) {
-  std::deque<Pending>& pending = Queue().pending;
+  std::vector<Pending>& pending = Queue().pending;
   pending.erase(std::remove_if(pending.begin(), pending.end(),
                                [&](const Pending& input) { return input.control == &control; }),
                 pending.end());
