@@ -39,9 +39,10 @@ class WebControlPeer : public Base, public WebPeer {
   }
   TControl& Control() const override { return control_; }
   int Element() const override { return element_; }
-  bool TakeInput(int kind, int, ControlInput& input) override {
+  // A click, with what the page says it carries (the item picked, say).
+  bool TakeInput(int kind, int data, ControlInput& input) override {
     if (kind != kWebClick) return false;
-    input = {ControlInput::Kind::Click};
+    input = {ControlInput::Kind::Click, data};
     return true;
   }
 

@@ -30,7 +30,14 @@ class TEveryKindForm final : public classlib::TForm {
       if (Has(classes[i], "Left"))
         layout_ += "    Left = " + std::to_string(8 + 64 * static_cast<int>(i)) +
                    "\n    Top = 8\n    Width = 56\n    Height = 40\n";
-      if (TakesClicks(classes[i])) layout_ += "    Caption = 'x'\n    OnClick = KindClicked\n";
+      // Each that takes a click shows something to click at its middle: its
+      // caption, or lines enough to fill it.
+      if (TakesClicks(classes[i])) {
+        if (Has(classes[i], "Caption")) layout_ += "    Caption = 'x'\n";
+        for (const std::string_view lines : LinesOf(classes[i]))
+          layout_ += "    " + std::string(lines) + " = ('x' 'x' 'x' 'x' 'x' 'x')\n";
+        layout_ += "    OnClick = KindClicked\n";
+      }
       layout_ += "  end\n";
     }
     layout_ += "end\n";
@@ -72,6 +79,15 @@ class TEveryKindForm final : public classlib::TForm {
     return false;
   }
   static bool TakesClicks(std::string_view class_name) { return Has(class_name, "OnClick"); }
+  // The properties of the class that take a list of strings.
+  static std::vector<std::string_view> LinesOf(std::string_view class_name) {
+    std::vector<std::string_view> lines;
+    for (const auto& [name, table] : classlib::LayoutPropertyTables())
+      if (name == class_name)
+        for (const classlib::PropertyRow* row : table->All())
+          if (row->type == classlib::PropertyType::Lines) lines.push_back(row->name);
+    return lines;
+  }
 
   void KindClicked(classlib::TObject* sender) {
     clicked_ += sender->ClassName() + std::string(" ");

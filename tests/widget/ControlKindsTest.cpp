@@ -31,7 +31,12 @@ TEST(ControlKinds, EachClassALayoutMayHoldIsAWidgetShownInItsWindow) {
   for (const TControl* control : form.Clickable()) {
     QWidget* widget = qt::WidgetOf(*control);
     const std::string before = form.Clicked();
-    QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
+    // As the mouse gives it: to the widget's child there, if any (the
+    // viewport of a widget that scrolls).
+    const QPoint middle = widget->rect().center();
+    QWidget* child = widget->childAt(middle);
+    QWidget* target = child ? child : widget;
+    QTest::mouseClick(target, Qt::LeftButton, {}, target->mapFrom(widget, middle));
     EXPECT_EQ(before + control->ClassName() + " ", form.Clicked())
         << "a click on the " << control->ClassName();
   }
