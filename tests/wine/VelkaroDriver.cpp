@@ -18,6 +18,8 @@
 #include <vector>
 
 #include <windows.h>
+// after windows.h, which it needs
+#include <tlhelp32.h>
 
 namespace {
 
@@ -1038,9 +1040,48 @@ void CaseBackendColours(const char*) { CheckProbeSucceeds(L""); }
 // Windows backend: the probe shows one of each and checks them.
 void CaseControlKinds(const char*) { CheckProbeSucceeds(L" kinds"); }
 
+// Wine's desktop is its explorer.exe, which Wine starts when a process first
+// needs the desktop and then waits 10 s for. On a loaded machine the start
+// can take longer; the process that asked then has no display at all, and
+// the program's first window fails with error 1400. So the driver starts the
+// desktop itself, before anything needs it, and waits for it as long as it
+// takes; the programs it starts then find it there.
+void StartWineDesktop() {
+  if (!GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version")) return;
+  HANDLE explorer = nullptr;
+  const HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+  PROCESSENTRY32W entry{};
+  entry.dwSize = sizeof entry;
+  for (BOOL more = Process32FirstW(snapshot, &entry); more && !explorer;
+       more = Process32NextW(snapshot, &entry))
+    if (_wcsicmp(entry.szExeFile, L"explorer.exe") == 0)
+      explorer = OpenProcess(SYNCHRONIZE | PROCESS_QUERY_INFORMATION, FALSE, entry.th32ProcessID);
+  CloseHandle(snapshot);
+  if (!explorer) {
+    wchar_t command[] = L"C:\\windows\\system32\\explorer.exe /desktop";
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process{};
+    if (!CreateProcessW(nullptr, command, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                        &process)) {
+      std::fprintf(stderr, "cannot start Wine's desktop (error %lu)\n", GetLastError());
+      std::exit(2);
+    }
+    CloseHandle(process.hThread);
+    explorer = process.hProcess;
+  }
+  // Idle once its desktop window is made and it waits for messages.
+  if (WaitForInputIdle(explorer, 90000) != 0) {
+    std::fprintf(stderr, "Wine's desktop did not start within 90 s\n");
+    std::exit(2);
+  }
+  CloseHandle(explorer);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  StartWineDesktop();
   // The driver reads the program's windows in the screen's own pixels, as the
   // program places them; an unaware driver would be given stretched ones.
   // Windows before 10 (version 1703) lacks the call.
