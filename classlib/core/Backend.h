@@ -11,8 +11,9 @@
 // and the program never see its toolkit.
 //
 // What a backend implements: the Backend class below, a FormPeer, and one
-// peer per kind of control (a LabelPeer, a ButtonPeer, a MemoPeer), which it
-// finds by the control's class in a table of PeerKind rows (Controls.h).
+// peer for each class of control that the core lists (ControlClasses, in
+// Controls.h): a ControlPeer, or the LabelPeer or MemoPeer below where the
+// core asks the widget more. MakeListedPeer finds it by the control's class.
 //
 // What a backend calls back into the core, and when:
 // - ReportInput() (Input.h): whatever the person does to a control, with
@@ -92,8 +93,6 @@ class LabelPeer : public ControlPeer {
   // shown). The core sizes a label to it when the label sizes itself.
   virtual TSize TextExtent() const = 0;
 };
-
-class ButtonPeer : public ControlPeer {};
 
 // The text box's widget owns the text while it is on screen, because the user
 // edits it there. Its lines are separated by LineBreak(); the core converts

@@ -132,34 +132,6 @@ class TControl : public TComponent {
   std::string accessible_name_;  // as the peer was last told it
 };
 
-// A row of a backend's table of the controls it shows: the control's class,
-// and what makes its peer in a window's client area, which the backend gives
-// as a Place of its own (a widget, a window's number).
-template <class Place>
-struct PeerKind {
-  using PlaceType = Place;
-  std::string_view class_name;
-  std::unique_ptr<ControlPeer> (*make)(TControl& control, Place place);
-};
-
-// What makes a Peer, constructed from the control as the Control it is and
-// the place: the make of a PeerKind row.
-template <class Control, class Peer, class Place>
-std::unique_ptr<ControlPeer> MakePeer(TControl& control, Place place) {
-  return std::make_unique<Peer>(static_cast<Control&>(control), place);
-}
-
-// The peer that the row of the control's class makes, or null where the
-// table has none. The table alone says what the place is.
-template <class Place, std::size_t kRows>
-std::unique_ptr<ControlPeer> MakePeerOfKind(const PeerKind<Place> (&kinds)[kRows],
-                                            TControl& control,
-                                            typename PeerKind<Place>::PlaceType place) {
-  for (const PeerKind<Place>& kind : kinds)
-    if (kind.class_name == control.ClassName()) return kind.make(control, place);
-  return nullptr;
-}
-
 // A control that has a window of its own: it can hold the keyboard focus and
 // has a place in its parent's tab order.
 class TWinControl : public TControl {
@@ -267,5 +239,40 @@ class TMemo final : public TWinControl {
   TScrollStyle scroll_bars_ = ssNone;
   bool word_wrap_ = true;
 };
+
+// Every kind of control the library has, in one list. A layout creates each
+// by its class's name (LayoutClasses()); every backend shows each with a peer
+// of its own (MakeListedPeer), and the build of a backend that lacks one fails,
+// naming the class; the every-kind tests show one of each on every backend
+// and hear its input.
+template <class... Classes>
+struct ClassList {};
+using ControlClasses = ClassList<TLabel, TButton, TMemo>;
+
+namespace detail {
+template <template <class> class Peer, class Class, class Place>
+bool MakePeerIfOf(TControl& control, Place& place, std::unique_ptr<ControlPeer>& peer) {
+  auto* of_class = dynamic_cast<Class*>(&control);
+  if (of_class) peer = std::make_unique<Peer<Class>>(*of_class, place);
+  return of_class != nullptr;
+}
+
+template <template <class> class Peer, class Place, class... Classes>
+std::unique_ptr<ControlPeer> MakePeerOfClasses(ClassList<Classes...>, TControl& control,
+                                               Place& place) {
+  std::unique_ptr<ControlPeer> peer;
+  (MakePeerIfOf<Peer, Classes>(control, place, peer) || ...);
+  return peer;
+}
+}  // namespace detail
+
+// The peer of a control of a listed class: the backend's Peer<Class>, a class
+// template that the backend defines for each listed class alone, constructed
+// from the control and the place the backend gives (a widget, a window). Null
+// for a control of a class that is not listed.
+template <template <class> class Peer, class Place>
+std::unique_ptr<ControlPeer> MakeListedPeer(TControl& control, Place&& place) {
+  return detail::MakePeerOfClasses<Peer>(ControlClasses{}, control, place);
+}
 
 }  // namespace classlib

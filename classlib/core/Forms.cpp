@@ -16,22 +16,39 @@ namespace classlib {
 
 namespace {
 
-template <class T>
-TComponent* Create(TComponent* owner) {
-  return new T(owner);
-}
-
-// The classes a layout may create inside a form, by name.
-constexpr std::pair<std::string_view, TComponent* (*)(TComponent*)> kLayoutClasses[] = {
-    {"TLabel", Create<TLabel>},
-    {"TButton", Create<TButton>},
-    {"TMemo", Create<TMemo>},
-    {"TXPManifest", Create<TXPManifest>},
+// A class that a layout may create inside a form: its name, what creates an
+// object of it, and its properties.
+struct LayoutClass {
+  std::string_view name;
+  TComponent* (*create)(TComponent* owner);
+  const PropertyTable* properties;
 };
 
+template <class T>
+LayoutClass Describe() {
+  const std::unique_ptr<TComponent> sample(new T(nullptr));
+  return {sample->ClassName(), [](TComponent* owner) -> TComponent* { return new T(owner); },
+          &sample->Properties()};
+}
+
+template <class... Classes>
+std::vector<LayoutClass> Describe(ClassList<Classes...>) {
+  return {Describe<Classes>()...};
+}
+
+// Every control the library lists, and the manifest.
+const std::vector<LayoutClass>& LayoutClassTable() {
+  static const std::vector<LayoutClass> table = [] {
+    std::vector<LayoutClass> classes = Describe(ControlClasses{});
+    classes.push_back(Describe<TXPManifest>());
+    return classes;
+  }();
+  return table;
+}
+
 TComponent* CreateComponent(const std::string& class_name, TComponent* owner) {
-  for (const auto& [name, create] : kLayoutClasses)
-    if (name == class_name) return create(owner);
+  for (const LayoutClass& entry : LayoutClassTable())
+    if (entry.name == class_name) return entry.create(owner);
   return nullptr;
 }
 
@@ -47,7 +64,7 @@ std::string UpperCase(std::string text) {
 
 std::vector<std::string_view> LayoutClasses() {
   std::vector<std::string_view> names;
-  for (const auto& entry : kLayoutClasses) names.push_back(entry.first);
+  for (const LayoutClass& entry : LayoutClassTable()) names.push_back(entry.name);
   return names;
 }
 
@@ -59,10 +76,8 @@ std::vector<std::pair<std::string_view, const PropertyTable*>> LayoutPropertyTab
   };
   std::vector<std::pair<std::string_view, const PropertyTable*>> tables = {
       {"TForm", &AnyForm().Properties()}};
-  for (const auto& [name, create] : kLayoutClasses) {
-    const std::unique_ptr<TComponent> component(create(nullptr));
-    tables.emplace_back(name, &component->Properties());
-  }
+  for (const LayoutClass& entry : LayoutClassTable())
+    tables.emplace_back(entry.name, entry.properties);
   return tables;
 }
 

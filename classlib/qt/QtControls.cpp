@@ -7,10 +7,12 @@
 #include <QPalette>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <algorithm>
 #include <cstdlib>
+#include <type_traits>
 #include <utility>
 
 #include "classlib/qt/QtAccessibility.h"
@@ -75,8 +77,20 @@ void ApplyCommon(QWidget* widget, const TControl& control) {
   widget->setGeometry(bounds.left, bounds.top, bounds.width, bounds.height);
 }
 
+// The peer of each class of control (ControlClasses), defined for each below.
+template <class Control>
+class QtPeerOf;
+
+// Whether the widget shows a text of its own (a label, a button).
+template <class Widget, class = void>
+constexpr bool kShowsText = false;
+template <class Widget>
+constexpr bool kShowsText<Widget, std::void_t<decltype(std::declval<Widget&>().setText(
+                                      std::declval<const QString&>()))>> = true;
+
 // The base of every control's peer: it owns the widget, unless Qt has
-// already destroyed it along with its window.
+// already destroyed it along with its window, and shows what every kind
+// shares.
 template <class Base, class WidgetClass>
 class QtControlPeer : public Base, public QtPeer {
  public:
@@ -90,20 +104,37 @@ class QtControlPeer : public Base, public QtPeer {
     if (widget_) widget_->setAccessibleName(QString::fromStdString(name));
   }
 
+  // The caption, where the class shows one; the font, cursor and place; then
+  // what the kind shows of its own. None of it is the person's input, so the
+  // widget's signals are held meanwhile.
+  void Update() final {
+    if (!widget_) return;
+    const QSignalBlocker quiet(widget_.data());
+    if constexpr (kShowsText<WidgetClass>)
+      if (control_.ShowsCaption()) widget_->setText(QString::fromStdString(control_.Caption()));
+    ApplyCommon(widget_, control_);
+    ShowOwn();
+  }
+
  protected:
+  explicit QtControlPeer(TControl& control) : control_(control) {}
+  // What the kind shows beyond what every kind shares.
+  virtual void ShowOwn() {}
+
   QPointer<WidgetClass> widget_;
+
+ private:
+  TControl& control_;
 };
 
-class QtLabel final : public QtControlPeer<LabelPeer, LabelWidget> {
+template <>
+class QtPeerOf<TLabel> final : public QtControlPeer<LabelPeer, LabelWidget> {
  public:
-  QtLabel(TLabel& label, QWidget* client) : label_(label) {
+  QtPeerOf(TLabel& label, QWidget* client) : QtControlPeer(label), label_(label) {
     widget_ = new LabelWidget(label, client);
   }
 
-  void Update() override {
-    if (!widget_) return;
-    widget_->setText(QString::fromStdString(label_.Caption()));
-    ApplyCommon(widget_, label_);
+  void ShowOwn() override {
     widget_->setAutoFillBackground(!label_.Transparent());
     QPalette palette = widget_->palette();
     palette.setColor(QPalette::Window, ToQColor(label_.Color()));
@@ -141,22 +172,14 @@ class ButtonWidget final : public QPushButton {
   }
 };
 
-class QtButton final : public QtControlPeer<ButtonPeer, ButtonWidget> {
+template <>
+class QtPeerOf<TButton> final : public QtControlPeer<ControlPeer, ButtonWidget> {
  public:
-  QtButton(TButton& button, QWidget* client) : button_(button) {
+  QtPeerOf(TButton& button, QWidget* client) : QtControlPeer(button) {
     widget_ = new ButtonWidget(client);
     QObject::connect(widget_, &QPushButton::clicked,
                      [&button] { TApplication::ReportInput(button, {ControlInput::Kind::Click}); });
   }
-
-  void Update() override {
-    if (!widget_) return;
-    widget_->setText(QString::fromStdString(button_.Caption()));
-    ApplyCommon(widget_, button_);
-  }
-
- private:
-  TButton& button_;
 };
 
 // Mime data that hands its text over to the one who reads it and keeps no
@@ -230,17 +253,16 @@ class MemoWidget final : public QPlainTextEdit {
   qsizetype recorded_ = 0;  // characters pasted or replaced by recorded pastes
 };
 
-class QtMemo final : public QtControlPeer<MemoPeer, MemoWidget> {
+template <>
+class QtPeerOf<TMemo> final : public QtControlPeer<MemoPeer, MemoWidget> {
  public:
-  QtMemo(TMemo& memo, QWidget* client) : memo_(memo) {
+  QtPeerOf(TMemo& memo, QWidget* client) : QtControlPeer(memo), memo_(memo) {
     widget_ = new MemoWidget(client);
     widget_->setTabChangesFocus(true);
     widget_->setFocusPolicy(Qt::StrongFocus);
   }
 
-  void Update() override {
-    if (!widget_) return;
-    ApplyCommon(widget_, memo_);
+  void ShowOwn() override {
     SetTextColour(widget_, ToQColor(memo_.Font()->Color()));
     widget_->setVerticalScrollBarPolicy(memo_.HasVerticalScrollBar() ? Qt::ScrollBarAlwaysOn
                                                                      : Qt::ScrollBarAlwaysOff);
@@ -288,15 +310,8 @@ void LabelWidget::mouseReleaseEvent(QMouseEvent* event) {
   if (clicked) Click();
 }
 
-// The kinds of control that the backend shows.
-constexpr PeerKind<QWidget*> kQtPeers[] = {
-    {"TLabel", MakePeer<TLabel, QtLabel>},
-    {"TButton", MakePeer<TButton, QtButton>},
-    {"TMemo", MakePeer<TMemo, QtMemo>},
-};
-
 std::unique_ptr<ControlPeer> CreateQtPeer(TControl& control, QWidget* client) {
-  return MakePeerOfKind(kQtPeers, control, client);
+  return MakeListedPeer<QtPeerOf>(control, client);
 }
 
 }  // namespace classlib::qt

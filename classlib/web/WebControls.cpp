@@ -1,6 +1,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <string>
+#include <vector>
 
 #include "classlib/web/WebDom.h"
 #include "classlib/web/WebPeers.h"
@@ -18,6 +20,10 @@ std::map<int, WebPeer*>& Elements() {
 int Decoration(const TFont& font) {
   return ((font.Style() & fsUnderline) ? 1 : 0) | ((font.Style() & fsStrikeOut) ? 2 : 0);
 }
+
+// The peer of each class of control (ControlClasses), defined for each below.
+template <class Control>
+class WebPeerOf;
 
 // The base of every control's peer: it owns the element, and removes it from
 // the page when the control goes.
@@ -46,28 +52,49 @@ class WebControlPeer : public Base, public WebPeer {
     return true;
   }
 
- protected:
-  // Shows the control's place, text, font and colours.
-  void Show(const std::string& text, const std::string& colour, const std::string& background) {
+  // The caption, where the class shows one; the place, font and colours;
+  // then what the kind shows of its own. None of it is input.
+  void Update() final {
     const TRect bounds = control_.ScreenBounds();
+    const std::string text = control_.ShowsCaption() ? control_.Caption() : std::string();
     web_update_control(element_, text.c_str(), bounds.left, bounds.top, bounds.width, bounds.height,
                        CssFont(*control_.Font(), control_.ScreenFontHeight()).c_str(),
-                       Decoration(*control_.Font()), colour.c_str(), background.c_str());
+                       Decoration(*control_.Font()), TextColour().c_str(), Background().c_str());
+    ShowOwn();
+  }
+
+ protected:
+  // The colours of the text and the background, in CSS: the browser's own
+  // for the kind of element where empty.
+  virtual std::string TextColour() const { return {}; }
+  virtual std::string Background() const { return {}; }
+  // What the kind shows beyond what every kind shares.
+  virtual void ShowOwn() {}
+  // Hands the element a state of its kind's own, by the name its row in the
+  // page's table of kinds gives it (WebDom.js).
+  void SetState(const char* name, const std::vector<std::string>& values) {
+    std::vector<const char*> texts;
+    for (const std::string& value : values) texts.push_back(value.c_str());
+    web_set_state(element_, name, texts.data(), static_cast<int>(texts.size()));
   }
 
   TControl& control_;
   const int element_;
 };
 
-class WebLabel final : public WebControlPeer<LabelPeer> {
+template <>
+class WebPeerOf<TLabel> final : public WebControlPeer<LabelPeer> {
  public:
-  WebLabel(TLabel& label, int window)
+  WebPeerOf(TLabel& label, int window)
       : WebControlPeer(label, web_create_control(window, label.IsLink() ? "link" : "label")),
         label_(label) {}
 
-  void Update() override {
-    Show(label_.Caption(), CssColour(label_.Font()->Color()),
-         label_.Transparent() ? "transparent" : CssColour(label_.Color()));
+  std::string TextColour() const override { return CssColour(label_.Font()->Color()); }
+  std::string Background() const override {
+    return label_.Transparent() ? "transparent" : CssColour(label_.Color());
+  }
+
+  void ShowOwn() override {
     // A link is read by the name the core gives it, without the blanks that
     // only pad it on screen; a plain label is read as the text it shows.
     if (label_.IsLink()) web_set_accessible_name(element_, label_.AccessibleName().c_str());
@@ -87,28 +114,26 @@ class WebLabel final : public WebControlPeer<LabelPeer> {
 
 // A button draws its caption in the browser's own button colours, as a
 // desktop button does in the desktop's.
-class WebButton final : public WebControlPeer<ButtonPeer> {
+template <>
+class WebPeerOf<TButton> final : public WebControlPeer<ControlPeer> {
  public:
-  WebButton(TButton& button, int window)
-      : WebControlPeer(button, web_create_control(window, "button")), button_(button) {}
-
-  void Update() override { Show(button_.Caption(), "", ""); }
-
- private:
-  TButton& button_;
+  WebPeerOf(TButton& button, int window)
+      : WebControlPeer(button, web_create_control(window, "button")) {}
 };
 
 // A textarea gives its text with LF line breaks, whatever was typed or
 // pasted, which the core turns into its own.
-class WebMemo final : public WebControlPeer<MemoPeer> {
+template <>
+class WebPeerOf<TMemo> final : public WebControlPeer<MemoPeer> {
  public:
-  WebMemo(TMemo& memo, int window)
+  WebPeerOf(TMemo& memo, int window)
       : WebControlPeer(memo, web_create_control(window, "text box")), memo_(memo) {}
 
-  void Update() override {
-    Show("", CssColour(memo_.Font()->Color()), "");
-    web_set_vertical_scroll_bar(element_, memo_.HasVerticalScrollBar());
-    web_set_word_wrap(element_, memo_.WordWrap());
+  std::string TextColour() const override { return CssColour(memo_.Font()->Color()); }
+
+  void ShowOwn() override {
+    SetState("verticalScrollBar", {memo_.HasVerticalScrollBar() ? "always" : "never"});
+    SetState("wordWrap", {memo_.WordWrap() ? "on" : "off"});
   }
 
   // By length: a NUL the user pasted is part of the text, not its end.
@@ -167,15 +192,8 @@ std::string CssColour(TColor color) {
   return css;
 }
 
-// The kinds of control that the page shows.
-constexpr PeerKind<int> kWebPeers[] = {
-    {"TLabel", MakePeer<TLabel, WebLabel>},
-    {"TButton", MakePeer<TButton, WebButton>},
-    {"TMemo", MakePeer<TMemo, WebMemo>},
-};
-
 std::unique_ptr<ControlPeer> CreateWebPeer(TControl& control, int window) {
-  return MakePeerOfKind(kWebPeers, control, window);
+  return MakeListedPeer<WebPeerOf>(control, window);
 }
 
 }  // namespace classlib::web

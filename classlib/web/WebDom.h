@@ -63,8 +63,11 @@ int web_create_control(int window, const char* kind);
 void web_update_control(int control, const char* text, int left, int top, int width, int height,
                         const char* font, int decoration, const char* colour,
                         const char* background);
-void web_set_vertical_scroll_bar(int control, int always);
-void web_set_word_wrap(int control, int wrap);
+// A state of the control's kind's own (a text box's wrapping, a list's
+// items), count strings in UTF-8, by the name that the kind's row in the
+// page's table of kinds (WebDom.js) gives it; any other name is an error.
+// Setting it is no input.
+void web_set_state(int control, const char* name, const char* const* values, int count);
 void web_set_accessible_name(int control, const char* name);
 void web_measure_text(const char* text, const char* font, int* size);
 // How many times larger than this CSS font asks the browser draws text, by

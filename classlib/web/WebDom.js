@@ -272,19 +272,21 @@ mergeInto(LibraryManager.library, {
   },
 
   // The kinds of control the page makes, by the names their peers give: the
-  // element that shows one; the input the program hears of from it, by the
-  // event that it comes as, each as [kind of input, what it carries] or null
-  // for none; whether it answers to a touch target larger than itself; and
-  // whether the person types in it, its text then being the element's value.
-  // make() finishes an element that has its number. Nothing else on the page
-  // tells the kinds apart.
+  // element that shows one; whether it shows the control's caption (a text
+  // node of its own); the input the program hears of from it, by the event
+  // that it comes as, each as [kind of input, what it carries] or null for
+  // none; whether it answers to a touch target larger than itself; whether
+  // the person types in it, its text then being the element's value; and
+  // the states of its own that its peer sets by name (web_set_state), each
+  // given the values as strings. make() finishes an element that has its
+  // number. Nothing else on the page tells the kinds apart.
   $webControlKinds: {
-    "label": {tag: "span", className: "web-label"},
+    "label": {tag: "span", className: "web-label", caption: true},
     // A link is its program handler, which opens what it opens when the
     // person clicks it: it has no address of its own for the browser to go
     // to. As on the desktop, Tab passes it by.
     "link": {
-      tag: "a", className: "web-label web-link", touchTarget: true,
+      tag: "a", className: "web-label web-link", caption: true, touchTarget: true,
       inputs: {click: function(web) { return [web.input.click, 0]; }},
       make: function(element) {
         element.setAttribute("role", "link");
@@ -292,13 +294,23 @@ mergeInto(LibraryManager.library, {
       },
     },
     "button": {
-      tag: "button", className: "web-button",
+      tag: "button", className: "web-button", caption: true,
       inputs: {click: function(web) { return [web.input.click, 0]; }},
       make: function(element) { element.type = "button"; },
     },
     "text box": {
       tag: "textarea", className: "web-memo", typing: true,
       make: function(element) { element.spellcheck = false; },
+      states: {
+        verticalScrollBar: function(element, values) {
+          element.style.overflowY = values[0] == "always" ? "scroll" : "hidden";
+        },
+        wordWrap: function(element, values) {
+          var wrap = values[0] == "on";
+          element.wrap = wrap ? "soft" : "off";
+          element.style.overflowX = wrap ? "hidden" : "auto";
+        },
+      },
     },
   },
 
@@ -311,9 +323,9 @@ mergeInto(LibraryManager.library, {
     var element = document.createElement(kind.tag);
     element.className = "web-control " + kind.className + (kind.touchTarget ? " web-target" : "");
     element.webKind = kind;
-    // The text a control shows is a node of its own: an update changes it,
-    // and nothing else the element holds.
-    if (!kind.typing) element.webText = element.appendChild(document.createTextNode(""));
+    // The caption a control shows is a node of its own: an update changes
+    // it, and nothing else the element holds.
+    if (kind.caption) element.webText = element.appendChild(document.createTextNode(""));
     var id = web.add(element);
     Object.keys(kind.inputs || {}).forEach(function(type) {
       element.addEventListener(type, function(event) {
@@ -329,7 +341,7 @@ mergeInto(LibraryManager.library, {
   web_update_control: function(control, text, left, top, width, height, font, decoration,
                                colour, background) {
     var element = Module.web.elements[control];
-    if (!element.webKind.typing) element.webText.data = UTF8ToString(text);
+    if (element.webText) element.webText.data = UTF8ToString(text);
     var style = element.style;
     style.left = left + "px";
     style.top = top + "px";
@@ -343,14 +355,16 @@ mergeInto(LibraryManager.library, {
     style.background = UTF8ToString(background);
   },
 
-  web_set_vertical_scroll_bar: function(control, always) {
-    Module.web.elements[control].style.overflowY = always ? "scroll" : "hidden";
-  },
-
-  web_set_word_wrap: function(control, wrap) {
+  web_set_state: function(control, state_name, values, count) {
     var element = Module.web.elements[control];
-    element.wrap = wrap ? "soft" : "off";
-    element.style.overflowX = wrap ? "hidden" : "auto";
+    var name = UTF8ToString(state_name);
+    var states = element.webKind.states || {};
+    if (!Object.prototype.hasOwnProperty.call(states, name))
+      throw new Error("The page's " + element.tagName.toLowerCase() + " has no state " +
+                      JSON.stringify(name));
+    var texts = [];
+    for (var i = 0; i < count; i++) texts.push(UTF8ToString(HEAP32[(values >> 2) + i]));
+    states[name](element, texts);
   },
 
   web_set_accessible_name: function(control, name) {

@@ -12,6 +12,10 @@ const ControlState* ControlStateOf(HWND window) {
 
 namespace {
 
+// The peer of each class of control (ControlClasses), defined for each below.
+template <class Control>
+class Win32PeerOf;
+
 // What every control's window shares: it shows one control, in that
 // control's font, at the control's place in the form's scrolled client area.
 template <class Base>
@@ -34,6 +38,15 @@ class Win32Control : public Base, public ChildWindow {
 
   void* NativeHandle() const override { return window_; }
   void SetFocus() override { form_.FocusControl(window_); }
+
+  // The caption, where the class shows one; the font and place; then what
+  // the kind shows of its own. Setting them sends no notification.
+  void Update() final {
+    const TControl& control = *state_.control;
+    if (control.ShowsCaption()) SetWindowTextW(window_, Widen(control.Caption()).c_str());
+    ShowCommon(control);
+    ShowOwn();
+  }
 
   // A screen reader asks the window's accessible object for its name; with
   // none given, it would guess one from the windows around it. Without the
@@ -59,7 +72,13 @@ class Win32Control : public Base, public ChildWindow {
     SetWindowLongPtrW(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&state_));
   }
 
-  // Shows the font, caption and place that the control has now.
+  // What the kind shows beyond what every kind shares.
+  virtual void ShowOwn() {}
+
+  HWND window_ = nullptr;
+
+ private:
+  // Shows the font and place that the control has now.
   void ShowCommon(const TControl& control) {
     HFONT font = CreateFontFor(*control.Font(), control.ScreenFontHeight());
     SendMessageW(window_, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
@@ -74,28 +93,17 @@ class Win32Control : public Base, public ChildWindow {
     InvalidateRect(window_, nullptr, TRUE);
   }
 
-  void ShowCaption(const TControl& control) {
-    SetWindowTextW(window_, Widen(control.Caption()).c_str());
-  }
-
-  HWND window_ = nullptr;
-
- private:
   Win32Form& form_;
   ControlState state_;
   HFONT font_ = nullptr;
   IAccPropServices* accessibility_ = nullptr;
 };
 
-class Win32Label final : public Win32Control<LabelPeer> {
+template <>
+class Win32PeerOf<TLabel> final : public Win32Control<LabelPeer> {
  public:
-  Win32Label(TLabel& label, Win32Form& form)
+  Win32PeerOf(TLabel& label, Win32Form& form)
       : Win32Control(label, form, L"STATIC", SS_LEFT | SS_NOTIFY | SS_NOPREFIX, 0), label_(label) {}
-
-  void Update() override {
-    ShowCaption(label_);
-    ShowCommon(label_);
-  }
 
   TSize TextExtent() const override {
     HFONT font = CreateFontFor(*label_.Font(), label_.ScreenFontHeight());
@@ -132,15 +140,11 @@ class Win32Label final : public Win32Control<LabelPeer> {
   TLabel& label_;
 };
 
-class Win32Button final : public Win32Control<ButtonPeer> {
+template <>
+class Win32PeerOf<TButton> final : public Win32Control<ControlPeer> {
  public:
-  Win32Button(TButton& button, Win32Form& form)
-      : Win32Control(button, form, L"BUTTON", BS_PUSHBUTTON | WS_TABSTOP, 0), button_(button) {}
-
-  void Update() override {
-    ShowCaption(button_);
-    ShowCommon(button_);
-  }
+  Win32PeerOf(TButton& button, Win32Form& form)
+      : Win32Control(button, form, L"BUTTON", BS_PUSHBUTTON | WS_TABSTOP, 0) {}
 
   // A click, Space, Enter (ClickedByEnter) or the default action.
   bool Command(WORD code, ControlInput& input) const override {
@@ -151,9 +155,6 @@ class Win32Button final : public Win32Control<ButtonPeer> {
 
   // As the desktop's own dialogs let Enter press the focused button.
   bool ClickedByEnter() const override { return true; }
-
- private:
-  TButton& button_;
 };
 
 // The edit control takes its scroll bars and wrapping only as it is created.
@@ -165,14 +166,13 @@ DWORD MemoStyle(const TMemo& memo) {
   return style;
 }
 
-class Win32Memo final : public Win32Control<MemoPeer> {
+template <>
+class Win32PeerOf<TMemo> final : public Win32Control<MemoPeer> {
  public:
-  Win32Memo(TMemo& memo, Win32Form& form)
+  Win32PeerOf(TMemo& memo, Win32Form& form)
       : Win32Control(memo, form, L"EDIT", MemoStyle(memo), WS_EX_CLIENTEDGE), memo_(memo) {
     SendMessageW(window_, EM_SETLIMITTEXT, 0, 0);  // as much as the system allows
   }
-
-  void Update() override { ShowCommon(memo_); }
 
   // A text box keeps the desktop's window colours and shows its text in its
   // font's colour.
@@ -192,15 +192,8 @@ class Win32Memo final : public Win32Control<MemoPeer> {
 
 }  // namespace
 
-// The kinds of control that the backend shows.
-constexpr PeerKind<Win32Form&> kWin32Peers[] = {
-    {"TLabel", MakePeer<TLabel, Win32Label>},
-    {"TButton", MakePeer<TButton, Win32Button>},
-    {"TMemo", MakePeer<TMemo, Win32Memo>},
-};
-
 std::unique_ptr<ControlPeer> CreateWin32Peer(TControl& control, Win32Form& form) {
-  return MakePeerOfKind(kWin32Peers, control, form);
+  return MakeListedPeer<Win32PeerOf>(control, form);
 }
 
 }  // namespace classlib::win32

@@ -44,9 +44,18 @@ class FakeForm final : public FakePeer<FormPeer> {
   double TextZoom() const override { return Backend().text_zoom; }
 };
 
-class FakeLabel final : public FakePeer<LabelPeer> {
+// The peer of each class of control: one that shows nothing of its own,
+// for a class that needs nothing more of its peer.
+template <class Control>
+class FakePeerOf final : public FakePeer<ControlPeer> {
  public:
-  using FakePeer::FakePeer;
+  FakePeerOf(Control& control, FakeBackend& backend) : FakePeer(control, backend) {}
+};
+
+template <>
+class FakePeerOf<TLabel> final : public FakePeer<LabelPeer> {
+ public:
+  FakePeerOf(TLabel& label, FakeBackend& backend) : FakePeer(label, backend) {}
   TSize TextExtent() const override {
     const int density =
         static_cast<int>(std::lround(control_.TextPixelsPerInch() * Backend().text_zoom));
@@ -55,14 +64,10 @@ class FakeLabel final : public FakePeer<LabelPeer> {
   }
 };
 
-class FakeButton final : public FakePeer<ButtonPeer> {
+template <>
+class FakePeerOf<TMemo> final : public FakePeer<MemoPeer> {
  public:
-  using FakePeer::FakePeer;
-};
-
-class FakeMemo final : public FakePeer<MemoPeer> {
- public:
-  FakeMemo(TControl& control, FakeBackend& backend)
+  FakePeerOf(TMemo& control, FakeBackend& backend)
       : FakePeer(control, backend), line_break_(backend.memo_line_break) {}
   std::string Text() const override { return state.text; }
   void SetText(const std::string& text) override { state.text = text; }
@@ -82,20 +87,13 @@ void FakeBackend::ReportStartFailure(const std::string& line) {
   std::fprintf(stderr, "%s\n", line.c_str());
 }
 
-// The kinds of control that the fake shows.
-constexpr PeerKind<FakeBackend&> kFakePeers[] = {
-    {"TLabel", MakePeer<TLabel, FakeLabel>},
-    {"TButton", MakePeer<TButton, FakeButton>},
-    {"TMemo", MakePeer<TMemo, FakeMemo>},
-};
-
 std::unique_ptr<FormPeer> FakeBackend::CreateFormPeer(TForm& form) {
   return std::make_unique<FakeForm>(form, *this);
 }
 
 std::unique_ptr<ControlPeer> FakeBackend::CreateControlPeer(TControl& control, FormPeer&) {
   if (control.ClassName() == withheld_class) return nullptr;
-  return MakePeerOfKind(kFakePeers, control, *this);
+  return MakeListedPeer<FakePeerOf>(control, *this);
 }
 
 FakeBackend& Backend() {
@@ -103,7 +101,9 @@ FakeBackend& Backend() {
   return backend;
 }
 
-const MemoState& StateOf(const TMemo& memo) { return static_cast<FakeMemo*>(memo.Peer())->state; }
+const MemoState& StateOf(const TMemo& memo) {
+  return static_cast<FakePeerOf<TMemo>*>(memo.Peer())->state;
+}
 
 }  // namespace fake
 

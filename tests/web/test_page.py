@@ -261,6 +261,17 @@ class ScreenTest(PageTest):
         self.assertEqual("\n".join(SAMPLE_LINES) + "\n", self.js("return vk.memo().value"))
         self.assertEqual(10, self.js("return vk.controls().length"))
 
+    def test_the_text_box_has_its_scroll_bar_and_wraps_its_lines(self):
+        # Its eleven lines fit, and the vertical scroll bar stands all the
+        # same; a line longer than the box wraps, and no horizontal one comes.
+        bar = self.js("const m = vk.memo(), s = getComputedStyle(m);"
+                      "return m.offsetWidth - m.clientWidth - parseFloat(s.borderLeftWidth)"
+                      " - parseFloat(s.borderRightWidth)")
+        self.assertGreater(bar, 0)
+        rows = self.js("const m = vk.memo(); m.value = '1'.repeat(2000);"
+                       "return [m.scrollWidth <= m.clientWidth, m.scrollHeight > m.clientHeight]")
+        self.assertEqual([True, True], rows)
+
     def test_trailing_spaces_take_their_room(self):
         for text in ["经度  ", "仅支持计算平面       ", "作者主页:     ", "软件升级     "]:
             with self.subTest(text=text):
