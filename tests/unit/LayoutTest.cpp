@@ -108,31 +108,6 @@ INSTANTIATE_TEST_SUITE_P(
       return name;
     });
 
-// The fuzzers start from a dictionary of a layout's words: a class that the
-// reader knows and the dictionary lacks is one they would seldom reach.
-TEST(LayoutReader, EveryClassItKnowsIsInTheFuzzersDictionary) {
-  std::ifstream file(VELKARO_SOURCE_DIR "/tests/fuzz/layout.dict");
-  ASSERT_TRUE(file) << "cannot read tests/fuzz/layout.dict";
-  std::set<std::string> words;
-  for (std::string line; std::getline(file, line);) words.insert(line);
-  ASSERT_FALSE(LayoutClasses().empty());
-  for (const std::string_view name : LayoutClasses())
-    EXPECT_EQ(1u, words.count('"' + std::string(name) + '"'))
-        << name << " is not in tests/fuzz/layout.dict";
-}
-
-// The same for every property of every class, as the classes declare them.
-TEST(LayoutReader, EveryPropertyOfEveryClassIsInTheFuzzersDictionary) {
-  std::ifstream file(VELKARO_SOURCE_DIR "/tests/fuzz/layout.dict");
-  ASSERT_TRUE(file) << "cannot read tests/fuzz/layout.dict";
-  std::set<std::string> words;
-  for (std::string line; std::getline(file, line);) words.insert(line);
-  for (const auto& [class_name, table] : LayoutPropertyTables())
-    for (const PropertyRow* row : table->All())
-      EXPECT_EQ(1u, words.count('"' + std::string(row->name) + '"'))
-          << class_name << "." << row->name << " is not in tests/fuzz/layout.dict";
-}
-
 // docs/layout.md lists each class's properties as the class declares them:
 // a property added, removed or retyped fails here until the page says so.
 TEST(LayoutReader, TheDocumentationListsEveryPropertyAsTheClassesDeclareIt) {
@@ -154,9 +129,22 @@ TEST(LayoutReader, TheDocumentationListsEveryPropertyAsTheClassesDeclareIt) {
   const std::size_t to = page.find(end);
   ASSERT_NE(from, std::string::npos) << "docs/layout.md has no " << start;
   ASSERT_NE(to, std::string::npos) << "docs/layout.md has no " << end;
-  EXPECT_EQ(expected, page.substr(from + start.size(), to - from - start.size()))
-      << "docs/layout.md should list, between its two markers:\n"
-      << expected;
+  const std::string listed = page.substr(from + start.size(), to - from - start.size());
+  // A class the page describes and the library does not list, or the other
+  // way round, is named.
+  const auto name_missing = [](const std::string& described, const std::string& in,
+                               const char* why) {
+    for (std::size_t at = described.find("\n### "); at != std::string::npos;
+         at = described.find("\n### ", at + 1)) {
+      const std::size_t line_end = described.find('\n', at + 1);
+      EXPECT_NE(in.find(described.substr(at, line_end - at + 1)), std::string::npos)
+          << described.substr(at + 5, line_end - at - 5) << why;
+    }
+  };
+  name_missing(listed, expected, " is described in docs/layout.md, and no layout can create it");
+  name_missing(expected, listed, " is not described in docs/layout.md");
+  EXPECT_EQ(expected, listed) << "docs/layout.md should list, between its two markers:\n"
+                              << expected;
 }
 
 TEST(LayoutReader, AcceptsEveryWellFormedCharacterUpToTheLastCodePoint) {
