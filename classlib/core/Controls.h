@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "classlib/core/Backend.h"
@@ -250,8 +251,15 @@ struct ClassList {};
 using ControlClasses = ClassList<TLabel, TButton, TMemo>;
 
 namespace detail {
+template <class T, class = void>
+constexpr bool kDefined = false;
+template <class T>
+constexpr bool kDefined<T, std::void_t<decltype(sizeof(T))>> = true;
+
 template <template <class> class Peer, class Class, class Place>
 bool MakePeerIfOf(TControl& control, Place& place, std::unique_ptr<ControlPeer>& peer) {
+  static_assert(kDefined<Peer<Class>>,
+                "the backend has no peer for a class of ControlClasses: see the class below");
   auto* of_class = dynamic_cast<Class*>(&control);
   if (of_class) peer = std::make_unique<Peer<Class>>(*of_class, place);
   return of_class != nullptr;
