@@ -95,26 +95,22 @@ template <class T>
 using HandlerSetter = void (*)(T& object, const LayoutProperty& property,
                                const HandlerLookup& handlers);
 
-template <class T>
-PropertyRow Property(std::string_view name, PropertyType type, Setter<T> set) {
+template <class T, class Set>
+PropertyRow Property(std::string_view name, PropertyType type, Set set) {
+  constexpr bool kTakesHandlers =
+      std::is_invocable_v<Set&, T&, const LayoutProperty&, const HandlerLookup&>;
+  using Pointer = std::conditional_t<kTakesHandlers, HandlerSetter<T>, Setter<T>>;
+  const Pointer pointer = set;
   return {name,
           type,
-          reinterpret_cast<PropertyRow::AnySetter>(set),
-          [](PropertyRow::AnySetter any, TComponent& object, const LayoutProperty& property,
-             const HandlerLookup&) {
-            reinterpret_cast<Setter<T>>(any)(static_cast<T&>(object), property);
-          },
-          {}};
-}
-
-template <class T>
-PropertyRow Property(std::string_view name, PropertyType type, HandlerSetter<T> set) {
-  return {name,
-          type,
-          reinterpret_cast<PropertyRow::AnySetter>(set),
+          reinterpret_cast<PropertyRow::AnySetter>(pointer),
           [](PropertyRow::AnySetter any, TComponent& object, const LayoutProperty& property,
              const HandlerLookup& handlers) {
-            reinterpret_cast<HandlerSetter<T>>(any)(static_cast<T&>(object), property, handlers);
+            const auto setter = reinterpret_cast<Pointer>(any);
+            if constexpr (kTakesHandlers)
+              setter(static_cast<T&>(object), property, handlers);
+            else
+              setter(static_cast<T&>(object), property);
           },
           {}};
 }
