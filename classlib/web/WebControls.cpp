@@ -72,10 +72,8 @@ class WebControlPeer : public Base, public WebPeer {
   virtual void ShowOwn() {}
   // Hands the element a state of its kind's own, by the name its row in the
   // page's table of kinds gives it (WebDom.js).
-  void SetState(const char* name, const std::vector<std::string>& values) {
-    std::vector<const char*> texts;
-    for (const std::string& value : values) texts.push_back(value.c_str());
-    web_set_state(element_, name, texts.data(), static_cast<int>(texts.size()));
+  void SetState(const char* name, const std::vector<const char*>& values) {
+    web_set_state(element_, name, values.data(), static_cast<int>(values.size()));
   }
 
   TControl& control_;
