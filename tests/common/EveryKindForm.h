@@ -69,23 +69,25 @@ class TEveryKindForm final : public classlib::TForm {
   std::function<void()> after_click;
 
  private:
+  // The class's table of properties; null for a class the library lacks.
+  static const classlib::PropertyTable* TableOf(std::string_view class_name) {
+    for (const auto& [name, table] : classlib::LayoutPropertyTables())
+      if (name == class_name) return table;
+    return nullptr;
+  }
   // Whether objects of the class take the property, as its table says.
   static bool Has(std::string_view class_name, std::string_view property) {
-    for (const auto& [name, table] : classlib::LayoutPropertyTables())
-      if (name == class_name) {
-        const classlib::PropertyRow* row = table->Find(property);
-        return row && row->set;
-      }
-    return false;
+    const classlib::PropertyTable* table = TableOf(class_name);
+    const classlib::PropertyRow* row = table ? table->Find(property) : nullptr;
+    return row && row->set;
   }
   static bool TakesClicks(std::string_view class_name) { return Has(class_name, "OnClick"); }
   // The properties of the class that take a list of strings.
   static std::vector<std::string_view> LinesOf(std::string_view class_name) {
     std::vector<std::string_view> lines;
-    for (const auto& [name, table] : classlib::LayoutPropertyTables())
-      if (name == class_name)
-        for (const classlib::PropertyRow* row : table->All())
-          if (row->type == classlib::PropertyType::Lines) lines.push_back(row->name);
+    if (const classlib::PropertyTable* table = TableOf(class_name))
+      for (const classlib::PropertyRow* row : table->All())
+        if (row->type == classlib::PropertyType::Lines) lines.push_back(row->name);
     return lines;
   }
 
